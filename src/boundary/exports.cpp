@@ -1,0 +1,144 @@
+// The eleven exported functions.  Every read call owns its state: it
+// empties the error text, clears its record(s), builds a fresh catalog and
+// hands a working copy to its reader.  Nothing is thrown across the
+// boundary.
+#include <cstring>
+#include <new>
+
+#include "core/catalog.h"
+#include "core/error_text.h"
+#include "fixed_pull/fixed_pull.h"
+#include "pullfile/pullfile.h"
+#include "sweep_plan/sweep_plan.h"
+#include "swept/swept.h"
+
+namespace pullfile {
+namespace {
+
+// Runs a reader with the frame common to all read functions.  The reader
+// gets the call's working catalog.
+template <class Reader>
+int16_t RunReader(char* errorText, Reader&& reader) {
+  errorText[0] = '\0';
+  try {
+    ParameterCatalog fresh;
+    BuildParameterCatalog(&fresh);
+    const ParameterCatalog working = fresh;
+    return reader(working);
+  } catch (...) {
+    WriteError(errorText, "Not enough memory to read the file");
+    return 1;
+  }
+}
+
+template <class Record>
+void Clear(Record* record) {
+  std::memset(static_cast<void*>(record), 0, sizeof *record);
+}
+
+// A null path reads as an empty one ("Filename not specified").
+const char* PathOrEmpty(const char* path) { return path != nullptr ? path : ""; }
+
+// Null records cannot be filled: the call fails before touching anything.
+bool RecordsGiven(char* errorText, bool given) {
+  if (errorText == nullptr) return false;
+  errorText[0] = '\0';
+  if (!given) WriteError(errorText, "No record given to read into");
+  return given;
+}
+
+}  // namespace
+}  // namespace pullfile
+
+using namespace pullfile;
+
+extern "C" {
+
+PULLFILE_API int32_t ReadFixedPullFile(int32_t pullKind, const char* path, FixedPullData* data,
+                                       char* errorText) {
+  if (!RecordsGiven(errorText, data != nullptr)) return 1;
+  path = PathOrEmpty(path);
+  Clear(data);
+  // Only the low 16 bits select the kind.
+  const auto kind = static_cast<int16_t>(static_cast<uint16_t>(pullKind & 0xFFFF));
+  return RunReader(errorText, [&](const ParameterCatalog& catalog) {
+    return ReadFixedPull(path, catalog, kind, data, errorText);
+  });
+}
+
+PULLFILE_API int32_t ReadPowerSweepFile(const char* path, PowerSweepData* data,
+                                        char* errorText) {
+  if (!RecordsGiven(errorText, data != nullptr)) return 1;
+  path = PathOrEmpty(path);
+  Clear(data);
+  return RunReader(errorText, [&](const ParameterCatalog& catalog) {
+    return ReadPowerSweep(path, catalog, data, errorText);
+  });
+}
+
+PULLFILE_API int32_t ReadBiasSweepFile(const char* path, BiasSweepData* data,
+                                       char* errorText) {
+  if (!RecordsGiven(errorText, data != nullptr)) return 1;
+  path = PathOrEmpty(path);
+  Clear(data);
+  return RunReader(errorText, [&](const ParameterCatalog& catalog) {
+    return ReadBiasSweep(path, catalog, data, errorText);
+  });
+}
+
+PULLFILE_API int16_t ReadToneSweepFile(const char* path, ToneSweepData* data,
+                                       char* errorText) {
+  if (!RecordsGiven(errorText, data != nullptr)) return 1;
+  path = PathOrEmpty(path);
+  Clear(data);
+  return RunReader(errorText, [&](const ParameterCatalog& catalog) {
+    return ReadToneSweep(path, catalog, data, errorText);
+  });
+}
+
+PULLFILE_API int16_t ReadSweepPlanFile(const char* path, SweepPlanData* data,
+                                       SweepPlanDataOld* dataOld, int32_t* planLayout,
+                                       char* errorText) {
+  if (!RecordsGiven(errorText, data != nullptr && dataOld != nullptr)) return 1;
+  path = PathOrEmpty(path);
+  int32_t unusedLayout = 0;
+  if (planLayout == nullptr) planLayout = &unusedLayout;
+  *planLayout = 0;
+  Clear(data);
+  Clear(dataOld);
+  return RunReader(errorText, [&](const ParameterCatalog& catalog) {
+    return ReadSweepPlan(path, catalog, data, dataOld, planLayout, errorText);
+  });
+}
+
+PULLFILE_API int32_t FreeFixedPullData(FixedPullData* data) {
+  if (data != nullptr && data->points != nullptr) ReleaseFixedPullData(data);
+  return 0;
+}
+
+PULLFILE_API int32_t FreePowerSweepData(PowerSweepData* data) {
+  if (data != nullptr) ReleasePowerSweepData(data);
+  return 0;
+}
+
+PULLFILE_API int32_t FreeBiasSweepData(BiasSweepData* data) {
+  if (data != nullptr) ReleaseBiasSweepData(data);
+  return 0;
+}
+
+PULLFILE_API int32_t FreeToneSweepData(ToneSweepData* data) {
+  if (data != nullptr) ReleaseToneSweepData(data);
+  return 0;
+}
+
+PULLFILE_API int32_t FreeSweepPlanData(SweepPlanData* data) {
+  if (data != nullptr) ReleaseSweepPlanData(data);
+  return 0;
+}
+
+PULLFILE_API int32_t FreeSweepPlanDataOld(SweepPlanDataOld* data) {
+  if (data != nullptr) ReleaseSweepPlanDataOld(data);
+  return 0;
+}
+
+}  // extern "C"

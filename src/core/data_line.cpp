@@ -1,0 +1,195 @@
+#include "core/data_line.h"
+
+#include <cmath>
+
+#include "core/catalog.h"
+#include "core/scan.h"
+
+namespace pullfile {
+namespace {
+
+// The cursor rule of data lines: after each value the cursor moves to the
+// next "." and then to the next blank, so every value carries a decimal
+// point and values are separated by blanks.  Once either is missing the
+// cursor is lost and further reads leave their targets unchanged.
+class ValueCursor {
+ public:
+  explicit ValueCursor(const char* text) : cursor_(text) {}
+
+  void Read(double* target) {
+    if (cursor_ == nullptr) return;
+    ScanDouble(cursor_, target);
+    cursor_ = SkipNumber(cursor_);
+  }
+
+  void ReadPolar(Complex* target) {
+    if (cursor_ == nullptr) return;
+    double magnitude = 0.0, degrees = 0.0;
+    if (ScanTwoDoubles(cursor_, &magnitude, &degrees) == 2) {
+      PolarToRect(magnitude, degrees, target);
+    }
+    cursor_ = SkipNumber(SkipNumber(cursor_));
+  }
+
+ private:
+  const char* cursor_;
+};
+
+class LineParser {
+ public:
+  LineParser(const ParameterCatalog& catalog, const ColumnMap& map, const char* cursor,
+             MeasuredPoint& point)
+      : catalog_(catalog), map_(map), values_(cursor), p_(point) {}
+
+  void Run() {
+    PowersAndGains();
+    Supplies();
+    Efficiency();
+    TwoTone();
+    HarmonicsAndModulation();
+    PeakPowers();
+    UserValues();
+  }
+
+ private:
+  bool Has(int index) const { return IsPresent(catalog_.entries[index]); }
+  void ReadIf(int index, double* target) {
+    if (Has(index)) values_.Read(target);
+  }
+
+  void PowersAndGains() {
+    if (Has(entry::kFreq)) values_.Read(&p_.freq); else p_.freq = 0.0;
+    if (Has(entry::kPinAvail)) values_.Read(&p_.pinAvail); else p_.pinAvail = kNoDb;
+    if (Has(entry::kPinDeliv)) values_.Read(&p_.pinDeliv); else p_.pinDeliv = p_.pinAvail;
+    if (Has(entry::kReflCoef)) values_.Read(&p_.reflCoef); else p_.reflCoef = 0.0;
+    if (Has(entry::kReflLog)) values_.Read(&p_.reflDb); else p_.reflDb = kNoDb;
+    ReadIf(entry::kPout, &p_.pout);
+    // Gains without their own column are formed from the dB values.
+    if (map_.gtColumn != 0) {
+      values_.Read(&p_.gt);
+    } else {
+      p_.gt = Has(entry::kPout) && Has(entry::kPinAvail) ? p_.pout - p_.pinAvail : kNoDb;
+    }
+    if (map_.gpColumn != 0) {
+      values_.Read(&p_.gp);
+    } else {
+      p_.gp = Has(entry::kPout) && Has(entry::kPinDeliv) ? p_.pout - p_.pinDeliv : kNoDb;
+    }
+    p_.pinAvail = FromDb(p_.pinAvail);
+    p_.pout = FromDb(p_.pout);
+    p_.gt = FromDb(p_.gt);
+    p_.pinDeliv = FromDb(p_.pinDeliv);
+    p_.gp = FromDb(p_.gp);
+  }
+
+  void Supplies() {
+    for (int s = 0; s < kSupplies; ++s) {
+      ReadIf(entry::kVqSupply + s, &p_.vqSupply[s]);
+      ReadIf(entry::kIqSupply + s, &p_.iqSupply[s]);
+    }
+    for (int s = 0; s < kSupplies; ++s) {
+      ReadIf(entry::kVSupply + s, &p_.vSupply[s]);
+      ReadIf(entry::kISupply + s, &p_.iSupply[s]);
+    }
+  }
+
+  // Drain efficiency from the DC power of the supplies whose voltage the
+  // file gives (volts times milliamperes: milliwatts), capped at 100.
+  void Efficiency() {
+    if (map_.effColumn != 0) {
+      values_.Read(&p_.eff);
+      return;
+    }
+    p_.eff = 0.0;
+    if (!Has(entry::kPout) || !Has(entry::kVSupply) || !Has(entry::kISupply)) return;
+    double dcPower = 0.0;
+    for (int s = 0; s < kSupplies; ++s) {
+      if (Has(entry::kVSupply + s)) dcPower += std::fabs(p_.vSupply[s] * p_.iSupply[s]);
+    }
+    if (dcPower > 1e-10) p_.eff = (p_.pout - p_.pinDeliv) * 100.0 / dcPower;
+    if (p_.eff > 100.0) p_.eff = 100.0;
+  }
+
+  // One intermodulation order: total, upper, lower, derived C/I, intercept.
+  void Intermodulation(int first, double* total, double* up, double* lo, double* cOverI,
+                       double* intercept) {
+    ReadIf(first, total);
+    ReadIf(first + 1, up);
+    ReadIf(first + 2, lo);
+    *cOverI = Has(entry::kCarrier) && Has(first) ? p_.carrier - *total : kNoDb;
+    ReadIf(first + 4, intercept);
+  }
+
+  void TwoTone() {
+    ReadIf(entry::kToneSep, &p_.toneSep);
+    ReadIf(entry::kCarrier, &p_.carrier);
+    ReadIf(entry::kCarrierUp, &p_.carrierUp);
+    ReadIf(entry::kCarrierLo, &p_.carrierLo);
+    Intermodulation(entry::kI3, &p_.i3, &p_.i3Up, &p_.i3Lo, &p_.cOverI3, &p_.ip3);
+    Intermodulation(entry::kI5, &p_.i5, &p_.i5Up, &p_.i5Lo, &p_.cOverI5, &p_.ip5);
+    Intermodulation(entry::kI7, &p_.i7, &p_.i7Up, &p_.i7Lo, &p_.cOverI7, &p_.ip7);
+  }
+
+  void HarmonicsAndModulation() {
+    // The magnitude entry decides each pair; the phase flags are not read.
+    if (Has(entry::kSrc2ndMag)) values_.ReadPolar(&p_.sourceGamma[1]);
+    if (Has(entry::kSrc3rdMag)) values_.ReadPolar(&p_.sourceGamma[2]);
+    if (Has(entry::kLd2ndMag)) values_.ReadPolar(&p_.loadGamma[1]);
+    if (Has(entry::kLd3rdMag)) values_.ReadPolar(&p_.loadGamma[2]);
+    ReadIf(entry::kC2nd, &p_.c2nd);
+    ReadIf(entry::kC3rd, &p_.c3rd);
+    ReadIf(entry::kGtS, &p_.gtS);
+    ReadIf(entry::kDeltaGt, &p_.deltaGt);
+    ReadIf(entry::kSpurious, &p_.spurious);
+    ReadIf(entry::kSpurFreq, &p_.spurFreq);
+    double* const modulation[8] = {&p_.acpr1High, &p_.acpr1Low, &p_.acpr2High, &p_.acpr2Low,
+                                   &p_.acpr3High, &p_.acpr3Low, &p_.evmRms,    &p_.evmPeak};
+    for (int i = 0; i < 8; ++i) ReadIf(entry::kAcpr1High + i, modulation[i]);
+    // A "meas_freq" column stands between the EVM values and the
+    // transmission phase; taking its value keeps the later ones in step.
+    ReadIf(entry::kMeasFreq, &p_.measFreq);
+    ReadIf(entry::kTransPha, &p_.transPhase);
+    if (Has(entry::kGammaInMag)) {
+      values_.ReadPolar(&p_.gammaIn);
+    } else {
+      p_.gammaIn = Complex{0.0, 0.0};
+    }
+  }
+
+  void PeakPowers() {
+    ReadIf(entry::kPpk, &p_.ppk);
+    ReadIf(entry::kPpkAveRat, &p_.ppkAveRatio);
+    ReadIf(entry::kPpkMinRat, &p_.ppkMinRatio);
+    p_.ppk = FromDb(p_.ppk);
+    p_.ppkAveRatio = FromDb(p_.ppkAveRatio);
+    p_.ppkMinRatio = FromDb(p_.ppkMinRatio);
+  }
+
+  void UserValues() {
+    for (int k = 0; k < catalog_.userCount && k < PULLFILE_USER_PARAMETERS; ++k) {
+      if (IsPresent(catalog_.userEntries[k])) values_.Read(&p_.user[k]);
+    }
+  }
+
+  const ParameterCatalog& catalog_;
+  const ColumnMap& map_;
+  ValueCursor values_;
+  MeasuredPoint& p_;
+};
+
+}  // namespace
+
+double FromDb(double db) { return std::pow(10.0, db / 10.0); }
+
+void PolarToRect(double magnitude, double degrees, Complex* out) {
+  out->re = magnitude * std::cos(degrees / 57.29578);
+  out->im = magnitude * std::sin(degrees / 57.29578);
+}
+
+int16_t ParseDataLine(const ParameterCatalog& catalog, const ColumnMap& map,
+                      const char* cursor, MeasuredPoint* point) {
+  LineParser(catalog, map, cursor, *point).Run();
+  return 0;
+}
+
+}  // namespace pullfile

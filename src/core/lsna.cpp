@@ -1,0 +1,145 @@
+#include "core/lsna.h"
+
+#include <cstring>
+
+#include "core/error_text.h"
+#include "core/scan.h"
+#include "core/text.h"
+
+namespace pullfile {
+namespace {
+
+// Wave sections are read with a line limit of 4047 bytes.
+constexpr std::size_t kLsnaLineLimit = 4047;
+
+std::size_t WaveCount(const LsnaData& l) { return 2 * std::size_t(l.pairCount); }
+std::size_t EntryCount(const LsnaData& l) {
+  return l.harmonicCount < 0 ? 0 : std::size_t(l.harmonicCount) + 1;
+}
+std::size_t ValueCount(const LsnaData& l) {
+  return l.sidebandCount < 0 ? 0 : 2 * std::size_t(l.sidebandCount) + 1;
+}
+
+void FreeWaves(Complex*** waves, std::size_t waveCount, std::size_t entryCount) {
+  for (std::size_t w = 0; w < waveCount; ++w) {
+    if (waves[w] == nullptr) continue;
+    for (std::size_t h = 0; h < entryCount; ++h) ReleaseBlock(waves[w][h]);
+    ReleaseBlock(waves[w]);
+  }
+  ReleaseBlock(waves);
+}
+
+// Bytes the three levels of arrays take, or false on overflow.
+bool WaveBytes(const LsnaData& l, std::uint64_t* bytes) {
+  std::uint64_t values = 0, entries = 0, perWave = 0, all = 0;
+  return MultiplyChecked(ValueCount(l), sizeof(Complex), &values) &&
+         MultiplyChecked(EntryCount(l), values + sizeof(Complex*), &perWave) &&
+         AddChecked(perWave, sizeof(Complex**), &entries) &&
+         MultiplyChecked(WaveCount(l), entries, &all) && (*bytes = all, true);
+}
+
+// Pairs after the first ":" of a value line into values[0..count-1].
+void ReadValueLine(const char* line, Complex* values, std::size_t count) {
+  const char* cursor = After(line, ':');
+  for (std::size_t i = 0; i < count && cursor != nullptr; ++i) {
+    ScanPair(cursor, &values[i]);
+    cursor = SkipNumber(SkipNumber(cursor));
+  }
+}
+
+// Skips "!" lines (and lines that begin with NUL) up to the heading.
+bool ReadSectionHeading(TextFile& file, LineBuffer& line) {
+  do {
+    if (!file.ReadLine(line, kLsnaLineLimit)) return false;
+  } while (line.IsComment());
+  return Contains(line.c_str(), "LSNA data");
+}
+
+// A negative sideband count leaves no values to fill: the lines are
+// consumed and nothing is stored.
+bool ReadSpectralEntry(TextFile& file, LineBuffer& line, Complex* values, int16_t sidebands) {
+  if (!file.ReadLine(line, kLsnaLineLimit)) return false;
+  if (sidebands < 0) return true;
+  ReadValueLine(line.c_str(), values + sidebands, 1);
+  if (sidebands == 0) return true;
+  if (!file.ReadLine(line, kLsnaLineLimit)) return false;
+  ReadValueLine(line.c_str(), values, std::size_t(sidebands));
+  if (!file.ReadLine(line, kLsnaLineLimit)) return false;
+  ReadValueLine(line.c_str(), values + sidebands + 1, std::size_t(sidebands));
+  return true;
+}
+
+}  // namespace
+
+int16_t AllocLsnaData(LsnaData* lsna, char* errorText, ContentBudget* budget) {
+  errorText[0] = '\0';
+  if (lsna->pairCount < 1) return 0;
+  const std::size_t waveCount = WaveCount(*lsna);
+  const std::size_t entryCount = EntryCount(*lsna);
+  const std::size_t valueCount = ValueCount(*lsna);
+  std::uint64_t bytes = 0;
+  bool ok = WaveBytes(*lsna, &bytes) && (budget == nullptr || budget->Take(bytes));
+  Complex*** waves = ok ? AllocateArray<Complex**>(waveCount) : nullptr;
+  ok = waves != nullptr;
+  for (std::size_t w = 0; ok && w < waveCount; ++w) {
+    waves[w] = AllocateArray<Complex*>(entryCount);
+    ok = waves[w] != nullptr;
+    for (std::size_t h = 0; ok && h < entryCount; ++h) {
+      waves[w][h] = AllocateArray<Complex>(valueCount);
+      ok = waves[w][h] != nullptr;
+    }
+  }
+  if (!ok) {
+    if (waves != nullptr) FreeWaves(waves, waveCount, entryCount);
+    lsna->waves = nullptr;
+    WriteError(errorText, "Not enough memory for the LSNA data");
+    return 1;
+  }
+  lsna->waves = waves;
+  return 0;
+}
+
+int16_t ReadLsnaData(TextFile& file, LsnaData* lsna) {
+  if (lsna->pairCount < 1 || lsna->waves == nullptr) return 0;
+  LineBuffer line;
+  for (std::size_t w = 0; w < WaveCount(*lsna); ++w) {
+    if (!ReadSectionHeading(file, line)) return 1;
+    for (std::size_t h = 0; h < EntryCount(*lsna); ++h) {
+      if (!ReadSpectralEntry(file, line, lsna->waves[w][h], lsna->sidebandCount)) return 1;
+    }
+  }
+  return 0;
+}
+
+void FreeLsnaData(LsnaData* lsna) {
+  if (lsna->pairCount > 0) {
+    if (lsna->waves != nullptr) FreeWaves(lsna->waves, WaveCount(*lsna), EntryCount(*lsna));
+    lsna->waves = nullptr;
+    lsna->frequency = 0.0;
+    lsna->realParam = 1.0;
+  }
+  lsna->pairCount = 0;
+  lsna->harmonicCount = 0;
+  lsna->sidebandCount = 0;
+}
+
+void ParseLsnaHeader(const char* line, LsnaHeader* header) {
+  const char* cursor = After(line, '=');
+  if (cursor != nullptr) ScanShort(cursor, &header->pairCount);
+  cursor = After(cursor, '=');
+  if (cursor != nullptr) ScanShort(cursor, &header->harmonicCount);
+  cursor = After(cursor, '=');
+  if (cursor != nullptr) ScanShort(cursor, &header->sidebandCount);
+  cursor = After(cursor, '=');
+  if (cursor != nullptr) ScanDouble(cursor, &header->realParam);
+}
+
+void PrepareLsna(LsnaData* lsna, const LsnaHeader& header, double frequency) {
+  lsna->frequency = frequency;
+  lsna->realParam = header.realParam;
+  lsna->pairCount = header.pairCount;
+  lsna->harmonicCount = header.harmonicCount;
+  lsna->sidebandCount = header.sidebandCount;
+}
+
+}  // namespace pullfile

@@ -1,0 +1,201 @@
+#include "core/scan.h"
+
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace pullfile {
+namespace {
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsHexDigit(char c) {
+  return IsDigit(c) || (Lower(c) >= 'a' && Lower(c) <= 'f');
+}
+
+// Matches `word` (lower case) at p ignoring case; returns its length or 0.
+std::size_t MatchWord(const char* p, const char* word) {
+  std::size_t n = 0;
+  for (; word[n] != '\0'; ++n) {
+    if (Lower(p[n]) != word[n]) return 0;
+  }
+  return n;
+}
+
+// Length of the characters that "%lf" consumes at p (after white space),
+// following the scanner's one-character look-ahead: "1e" is consumed whole
+// although only "1" converts.  0 when the scan fails.  *hex tells whether a
+// "0x" prefix was taken.
+std::size_t ScanFloatLength(const char* p, bool* hex) {
+  std::size_t n = 0;
+  *hex = false;
+  if (p[n] == '-' || p[n] == '+') ++n;
+  if (Lower(p[n]) == 'n') {
+    std::size_t w = MatchWord(p + n, "nan");
+    return w == 0 ? 0 : n + w;
+  }
+  if (Lower(p[n]) == 'i') {
+    std::size_t w = MatchWord(p + n, "inf");
+    if (w == 0) return 0;
+    n += w;
+    if (Lower(p[n]) == 'i') {
+      std::size_t rest = MatchWord(p + n, "inity");
+      return rest == 0 ? 0 : n + rest;
+    }
+    return n;
+  }
+  const std::size_t start = n;
+  char exponent = 'e';
+  bool digit = false, dot = false, exp = false;
+  if (p[n] == '0') {
+    ++n;
+    if (Lower(p[n]) == 'x') {
+      ++n;
+      *hex = true;
+      exponent = 'p';
+    } else {
+      digit = true;
+    }
+  }
+  for (;; ++n) {
+    const char c = p[n];
+    if (IsDigit(c)) {
+      digit = true;
+    } else if (!exp && *hex && IsHexDigit(c)) {
+      digit = true;
+    } else if (exp && Lower(p[n - 1]) == exponent && (c == '-' || c == '+')) {
+    } else if (digit && !exp && Lower(c) == exponent) {
+      exp = dot = true;
+    } else if (!dot && c == '.') {
+      dot = true;
+    } else {
+      break;
+    }
+  }
+  if (n == start || (*hex && n == start + 2)) return 0;
+  return n;
+}
+
+// Value of a decimal mantissa and exponent that from_chars found out of
+// range: infinity when the number is large, zero when it is tiny.
+double OutOfRange(const char* first, const char* last) {
+  long digitsBeforeDot = 0;
+  long leadingZerosAfterDot = 0;
+  bool seenDot = false, seenNonZero = false;
+  const char* p = first;
+  for (; p < last && (IsDigit(*p) || *p == '.'); ++p) {
+    if (*p == '.') {
+      seenDot = true;
+    } else if (!seenNonZero && *p == '0') {
+      if (seenDot) ++leadingZerosAfterDot;
+    } else {
+      seenNonZero = true;
+      if (!seenDot) ++digitsBeforeDot;
+    }
+  }
+  long exponent = 0;
+  if (p < last && Lower(*p) == 'e') {
+    long sign = 1;
+    ++p;
+    if (p < last && (*p == '+' || *p == '-')) sign = (*p++ == '-') ? -1 : 1;
+    for (; p < last && IsDigit(*p); ++p) {
+      if (exponent < 100000) exponent = exponent * 10 + (*p - '0');
+    }
+    exponent *= sign;
+  }
+  const long magnitude = digitsBeforeDot > 0 ? digitsBeforeDot + exponent
+                                             : exponent - leadingZerosAfterDot;
+  return magnitude > 0 ? HUGE_VAL : 0.0;
+}
+
+double ConvertFloat(const char* p, std::size_t length, bool hex) {
+  const char* last = p + length;
+  bool negative = false;
+  if (*p == '-' || *p == '+') negative = (*p++ == '-');
+  double value = 0.0;
+  std::from_chars_result result{};
+  if (hex) {
+    result = std::from_chars(p + 2, last, value, std::chars_format::hex);
+    if (result.ec == std::errc::invalid_argument) value = 0.0;  // "0x." etc.
+  } else {
+    result = std::from_chars(p, last, value, std::chars_format::general);
+  }
+  if (result.ec == std::errc::result_out_of_range) {
+    value = hex ? HUGE_VAL : OutOfRange(p, last);
+  }
+  return negative ? -value : value;
+}
+
+const char* SkipSpace(const char* p) {
+  while (IsSpace(*p)) ++p;
+  return p;
+}
+
+}  // namespace
+
+const char* ScanDouble(const char* text, double* value) {
+  const char* p = SkipSpace(text);
+  bool hex = false;
+  const std::size_t length = ScanFloatLength(p, &hex);
+  if (length == 0) return nullptr;
+  *value = ConvertFloat(p, length, hex);
+  return p + length;
+}
+
+const char* ScanShort(const char* text, int16_t* value) {
+  const char* p = SkipSpace(text);
+  const char* digits = p;
+  bool negative = false;
+  if (*digits == '-' || *digits == '+') negative = (*digits++ == '-');
+  if (!IsDigit(*digits)) return nullptr;
+  // strtol saturates at LONG_MIN / LONG_MAX; the scanner then keeps the low
+  // 16 bits of that long.
+  unsigned long magnitude = 0;
+  bool overflow = false;
+  const unsigned long limit =
+      negative ? static_cast<unsigned long>(LONG_MAX) + 1 : LONG_MAX;
+  for (; IsDigit(*digits); ++digits) {
+    const unsigned d = unsigned(*digits - '0');
+    if (!overflow && magnitude > (limit - d) / 10) overflow = true;
+    if (!overflow) magnitude = magnitude * 10 + d;
+  }
+  long number;
+  if (overflow) {
+    number = negative ? LONG_MIN : LONG_MAX;
+  } else {
+    number = negative ? static_cast<long>(0UL - magnitude)
+                      : static_cast<long>(magnitude);
+  }
+  *value = static_cast<int16_t>(number);
+  return digits;
+}
+
+int ScanTwoDoubles(const char* text, double* first, double* second) {
+  const char* rest = ScanDouble(text, first);
+  if (rest == nullptr) return 0;
+  return ScanDouble(rest, second) == nullptr ? 1 : 2;
+}
+
+const char* SkipNumber(const char* cursor) {
+  if (cursor == nullptr) return nullptr;
+  const char* dot = std::strchr(cursor, '.');
+  if (dot == nullptr) return nullptr;
+  return std::strchr(dot, ' ');
+}
+
+const char* TextAt(const char* line, std::size_t position) {
+  for (std::size_t i = 0; i < position; ++i) {
+    if (line[i] == '\0') return nullptr;
+  }
+  return line + position;
+}
+
+const char* After(const char* text, char separator) {
+  if (text == nullptr) return nullptr;
+  const char* found = std::strchr(text, separator);
+  return found == nullptr ? nullptr : found + 1;
+}
+
+}  // namespace pullfile

@@ -1,0 +1,47 @@
+// Number conversion as the C library's formatted scanning does it in the
+// "C" locale ("%lf", "%hd"), whatever locale the host has set.  Each call
+// looks only at the characters of the one number, never at the rest of the
+// line, so taking many numbers from a long line stays linear.
+#pragma once
+
+#include <cstdint>
+
+#include "pullfile/pullfile.h"
+
+namespace pullfile {
+
+// "%lf": skips leading white space and converts one number.  On success
+// stores it and returns the position after the characters the scan
+// consumed; returns null and leaves *value alone when no number stands
+// there.
+const char* ScanDouble(const char* text, double* value);
+
+// "%hd": a decimal integer, saturated to long and then cut to 16 bits.
+const char* ScanShort(const char* text, int16_t* value);
+
+// "%lf %lf": number of values stored, 0 to 2.
+int ScanTwoDoubles(const char* text, double* first, double* second);
+
+// The same into a Complex (real part, imaginary part).
+inline int ScanPair(const char* text, Complex* pair) {
+  return ScanTwoDoubles(text, &pair->re, &pair->im);
+}
+
+// The bench's rule for stepping over a number on a data line: to the first
+// "." at or after the cursor, then to the first blank after it.  Returns
+// null ("the cursor is lost") when either is missing.
+const char* SkipNumber(const char* cursor);
+
+// Text from position `position` of a line, or null when the line is
+// shorter (reading there would leave the line).
+const char* TextAt(const char* line, std::size_t position);
+
+// Text just after the first occurrence of `separator`, or null.
+const char* After(const char* text, char separator);
+
+// The C library's isspace in the "C" locale.
+inline bool IsSpace(char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+}  // namespace pullfile

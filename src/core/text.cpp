@@ -1,0 +1,135 @@
+#include "core/text.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+#include "core/scan.h"
+
+namespace pullfile {
+namespace {
+
+inline unsigned char Upper(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return (u >= 'a' && u <= 'z') ? static_cast<unsigned char>(u - 32) : u;
+}
+
+inline bool IsTokenDelimiter(char c) {
+  return c == ' ' || c == ',' || c == '\t' || c == '\n';
+}
+
+// Case-insensitive comparison of the token [begin, end) with the whole of
+// name, as CompareNoCase(name, token) == 0.
+bool TokenEquals(const char* begin, const char* end, const char* name) {
+  for (; begin < end; ++begin, ++name) {
+    if (*name == '\0' || Upper(*name) != Upper(*begin)) return false;
+  }
+  return *name == '\0';
+}
+
+}  // namespace
+
+const char* FindNoCase(const char* text, const char* pattern) {
+  if (*pattern == '\0') return text;
+  const unsigned char first = Upper(*pattern);
+  for (; *text != '\0'; ++text) {
+    if (Upper(*text) != first) continue;
+    std::size_t i = 1;
+    while (pattern[i] != '\0' && Upper(text[i]) == Upper(pattern[i])) ++i;
+    if (pattern[i] == '\0') return text;
+  }
+  return nullptr;
+}
+
+const char* FindToken(const char* text, const char* name) {
+  const std::size_t length = std::strlen(text);
+  const char* end = text + length;
+  if (length >= 2 && text[length - 2] == '\r') end = text + length - 2;
+  const char* p = text;
+  while (p < end) {
+    while (p < end && IsTokenDelimiter(*p)) ++p;
+    const char* tokenEnd = p;
+    while (tokenEnd < end && !IsTokenDelimiter(*tokenEnd)) ++tokenEnd;
+    if (tokenEnd > p && TokenEquals(p, tokenEnd, name)) return p;
+    p = tokenEnd;
+  }
+  return nullptr;
+}
+
+int CompareNoCase(const char* a, const char* b) {
+  std::size_t i = 0;
+  while (a[i] != '\0' && b[i] != '\0' && Upper(a[i]) == Upper(b[i])) ++i;
+  return int(Upper(a[i])) - int(Upper(b[i]));
+}
+
+int CountWords(const char* text) {
+  if (text == nullptr) return 0;
+  int words = 0;
+  while (*text != '\0') {
+    while (IsSpace(*text)) ++text;
+    if (*text == '\0') break;
+    ++words;
+    while (*text != '\0' && !IsSpace(*text)) ++text;
+  }
+  return words;
+}
+
+int16_t ReadNextNumber(const char** cursor, double* value) {
+  *value = 0.0;
+  const char* p = *cursor;
+  while (IsSpace(*p)) ++p;
+  *cursor = p;
+  if (*p == '\0') return 1;
+  const char* end = p;
+  while (*end != '\0' && !IsSpace(*end)) ++end;
+  // The token is converted on its own, at most 127 characters of it.
+  char token[128];
+  const std::size_t length = std::min<std::size_t>(std::size_t(end - p), 127);
+  std::memcpy(token, p, length);
+  token[length] = '\0';
+  *cursor = end;
+  return ScanDouble(token, value) != nullptr ? 0 : 1;
+}
+
+int16_t CopyBounded(char* destination, const char* source, std::uint64_t capacity) {
+  if (capacity == 0) return 1;
+  std::uint64_t i = 0;
+  for (; i + 1 < capacity && source[i] != '\0'; ++i) destination[i] = source[i];
+  destination[i] = '\0';
+  return source[i] == '\0' ? 0 : 1;
+}
+
+int16_t BuildHarmonicName(int16_t side, int16_t harmonic, char* name) {
+  static constexpr const char* kSuffixes[10] = {
+      "", "_2nd", "_3rd", "_4th", "_5th", "_6th", "_7th", "_8th", "_9th", "_10th"};
+  const char* prefix = side == 0 ? "Source" : side == 1 ? "Load" : "";
+  std::strcpy(name, prefix);
+  if (harmonic < 0 || harmonic > 9) return 1;
+  std::strcat(name, kSuffixes[harmonic]);
+  return 0;
+}
+
+void CopyLineText(char* destination, const char* source, std::size_t capacity) {
+  std::size_t i = 0;
+  for (; i + 1 < capacity; ++i) {
+    const char c = source[i];
+    if (c == '\0' || c == '\n' || c == '\r') break;
+    destination[i] = c;
+  }
+  destination[i] = '\0';
+}
+
+bool TakeToken(const char** cursor, char* destination, std::size_t capacity) {
+  const char* p = *cursor;
+  while (IsSpace(*p)) ++p;
+  if (*p == '\0') return false;
+  const char* end = p;
+  while (*end != '\0' && !IsSpace(*end)) ++end;
+  const std::size_t length = std::min<std::size_t>(std::size_t(end - p), capacity - 1);
+  std::memcpy(destination, p, length);
+  destination[length] = '\0';
+  *cursor = end;
+  return true;
+}
+
+}  // namespace pullfile

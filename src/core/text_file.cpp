@@ -1,0 +1,84 @@
+#include "core/text_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/memory.h"
+
+namespace pullfile {
+
+TextFile::~TextFile() { Close(); }
+
+bool TextFile::Open(const char* path) {
+  Close();
+  chunk_ = AllocateArray<char>(kChunk);
+  if (chunk_ == nullptr) return false;
+  file_ = std::fopen(path, "rb");
+  if (file_ == nullptr) {
+    ReleaseArray(chunk_);
+    return false;
+  }
+  if (std::fseek(file_, 0, SEEK_END) == 0) {
+    const long size = std::ftell(file_);
+    size_ = size > 0 ? static_cast<std::uint64_t>(size) : 0;
+  }
+  std::rewind(file_);
+  next_ = end_ = chunk_;
+  atEnd_ = false;
+  return true;
+}
+
+void TextFile::Close() {
+  if (file_ != nullptr) std::fclose(file_);
+  file_ = nullptr;
+  ReleaseArray(chunk_);
+  next_ = end_ = nullptr;
+}
+
+bool TextFile::Refill() {
+  if (file_ == nullptr) return false;
+  const std::size_t got = std::fread(chunk_, 1, kChunk, file_);
+  next_ = chunk_;
+  end_ = chunk_ + got;
+  return got > 0;
+}
+
+bool TextFile::ReadLine(LineBuffer& line, std::size_t limit) {
+  if (limit > LineBuffer::kCapacity) limit = LineBuffer::kCapacity;
+  if (limit == 0 || file_ == nullptr) return false;
+  const std::size_t room = limit - 1;
+  char* out = line.text;
+  std::size_t count = 0;
+  bool readAny = false;
+  while (count < room) {
+    if (next_ == end_ && !Refill()) {
+      atEnd_ = true;
+      break;
+    }
+    readAny = true;
+    // Copy a run free of CR and LF in one go.
+    const std::size_t available = std::size_t(end_ - next_);
+    const std::size_t want = std::min(available, room - count);
+    std::size_t run = 0;
+    while (run < want && next_[run] != '\n' && next_[run] != '\r') ++run;
+    std::memcpy(out + count, next_, run);
+    count += run;
+    next_ += run;
+    if (run == want) continue;
+    const char c = *next_++;
+    if (c == '\r') {
+      if (next_ == end_) Refill();
+      if (next_ != end_ && *next_ == '\n') continue;  // CR LF: keep the LF
+      out[count++] = '\r';
+      continue;
+    }
+    out[count++] = '\n';
+    break;
+  }
+  if (!readAny && count == 0) return false;
+  out[count] = '\0';
+  line.length = count;
+  return true;
+}
+
+}  // namespace pullfile

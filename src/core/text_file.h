@@ -1,0 +1,61 @@
+// Line input from a bench file.  Files are opened in binary mode and a
+// carriage return directly followed by a line feed is folded into the line
+// feed here, on every platform, as a Windows text stream would deliver it;
+// a lone carriage return is an ordinary character.  A 0x1A byte is data.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+namespace pullfile {
+
+// One line as a bounded read leaves it: at most limit - 1 characters, the
+// line feed included when it fitted, and a terminator.  Bytes after an
+// embedded NUL are kept but invisible to string functions, as with fgets.
+struct LineBuffer {
+  static constexpr std::size_t kCapacity = 4096;
+  char text[kCapacity] = {};
+  std::size_t length = 0;
+
+  const char* c_str() const { return text; }
+  bool IsComment() const { return text[0] == '!' || text[0] == '\0'; }
+};
+
+class TextFile {
+ public:
+  TextFile() = default;
+  ~TextFile();
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+
+  bool Open(const char* path);
+  void Close();
+  bool IsOpen() const { return file_ != nullptr; }
+
+  // Size of the file in bytes as it stood when opened.
+  std::uint64_t Size() const { return size_; }
+
+  // The bounded line read: reads up to and including the next line feed,
+  // or limit - 1 characters, whichever comes first (the rest of a longer
+  // line arrives with the next read).  At the end of the file it returns
+  // false and leaves line as it was.  limit is at most
+  // LineBuffer::kCapacity.
+  bool ReadLine(LineBuffer& line, std::size_t limit);
+
+  // True once a read has met the end of the file.
+  bool AtEnd() const { return atEnd_; }
+
+ private:
+  bool Refill();
+
+  std::FILE* file_ = nullptr;
+  std::uint64_t size_ = 0;
+  bool atEnd_ = false;
+  static constexpr std::size_t kChunk = 1 << 16;
+  char* chunk_ = nullptr;
+  const char* next_ = nullptr;
+  const char* end_ = nullptr;
+};
+
+}  // namespace pullfile

@@ -1,0 +1,431 @@
+// A fixed pull file, line by line:
+//
+//   title            names the kind ("Load Pull", "2nd Harmonic Source Pull", ...)
+//   label            text from position 2
+//   bias (optional)  "bias" ... "mode 2 Vout=28.0 Iout=150 Vin=-2.5 Iin=0.1"
+//   date             "Date/time: 05/14/2011 10:00"
+//   "!" comments
+//   frequency        number at position 10
+//   user block       "Measured Parameters" or "User params = 3" / "User 3",
+//                    "User names: ...", "User units: ..." (each optional)
+//   "LSNA data: pairs = 2 harmonics = 3 sidebands = 0 scale = 1.5" (optional)
+//   "positions: 24"
+//   "harmonics: 3"   (optional) coefficients per point of the pulled side
+//   gamma line       fixed coefficients: "Source: 0.1 0.2 Load: ..." or
+//                    "Gamma_dut Source (0.1 0.2) Load (...)"
+//   column header
+//   per point: "!" comments, then a data line that begins with the pulled
+//              coefficient, or a "Gamma_dut: ..." line and a data line
+//   wave data of each point (optional)
+#include <cstring>
+
+#include "core/catalog.h"
+#include "core/data_line.h"
+#include "core/error_text.h"
+#include "core/header_map.h"
+#include "core/lsna.h"
+#include "core/memory.h"
+#include "core/scan.h"
+#include "core/text.h"
+#include "core/text_file.h"
+#include "fixed_pull/fixed_pull.h"
+
+namespace pullfile {
+namespace {
+
+constexpr std::size_t kTitleLimit = 255;
+constexpr std::size_t kLineLimit = 1001;
+
+constexpr const char* kTitleKeywords[6] = {
+    "Source Pull",           "Load Pull",
+    "2nd Harmonic Load Pull", "3rd Harmonic Load pull",
+    "2nd Harmonic Source Pull", "3rd Harmonic Source pull"};
+
+class FixedPullReader {
+ public:
+  FixedPullReader(const char* path, const ParameterCatalog& catalog, int16_t pullKind,
+                  FixedPullData* data, char* errorText)
+      : path_(path), catalog_(catalog), kind_(pullKind), data_(*data), error_(errorText) {}
+
+  int16_t Read() {
+    if (kind_ < 0 || kind_ > 5) {
+      WriteError(error_, "Error pull tuner <%d>", int(kind_));
+      return 1;
+    }
+    keyword_ = kTitleKeywords[kind_];
+    if (path_[0] == '\0') {
+      WriteError(error_, "Filename not specified");
+      return 1;
+    }
+    if (!file_.Open(path_)) {
+      WriteError(error_, "Error reading %s data file <%.*s>", keyword_, PathText{path_});
+      return 1;
+    }
+    if (!ReadTitle()) return 1;
+    const int16_t status = ReadBody();
+    if (status != 0) ReleasePoints();
+    return status;
+  }
+
+ private:
+  // Every header line up to the column header must be there; a file that
+  // ends earlier is refused.
+  bool NextLine() {
+    if (file_.ReadLine(line_, kLineLimit)) return true;
+    if (error_[0] == '\0') {
+      WriteError(error_, "Unexpected end of %s data file <%.*s>", keyword_, PathText{path_});
+    }
+    return false;
+  }
+  const char* text() const { return line_.c_str(); }
+
+  bool ReadTitle() {
+    file_.ReadLine(line_, kTitleLimit);
+    if (Contains(text(), "Swept") || !Contains(text(), keyword_)) {
+      WriteError(error_, "File <%.*s> is not a %s data file", PathText{path_}, keyword_);
+      return false;
+    }
+    ReleaseFixedPullData(&data_);
+    data_.pullKind = kind_;
+    int16_t harmonic = 0;
+    DecodePullKind(kind_, &pulledSide_, &harmonic);
+    return true;
+  }
+
+  int16_t ReadBody() {
+    if (!ReadLabel() || !ReadBias() || !ReadDateAndFrequency() || !ReadUserParameters() ||
+        !ReadLsnaAnnouncement() || !AllocatePoints() || !ReadFixedGammas() ||
+        !ReadColumnHeader()) {
+      return 1;
+    }
+    const int16_t supplied = ReadPoints();
+    return ReadWaveData(supplied);
+  }
+
+  bool ReadLabel() {
+    if (!NextLine()) return false;
+    if (line_.length > 2) CopyLineText(data_.label, text() + 2, sizeof data_.label);
+    return true;
+  }
+
+  bool ReadBias() {
+    data_.biasMode = -1;
+    if (!NextLine()) return false;
+    if (!Contains(text(), "bias")) return true;
+    if (const char* mode = FindNoCase(text(), "mode")) ScanShort(mode + 4, &data_.biasMode);
+    ScanAfterKeyword("Vout=", &data_.biasVout);
+    ScanAfterKeyword("Iout=", &data_.biasIout);
+    ScanAfterKeyword("Vin=", &data_.biasVin);
+    ScanAfterKeyword("Iin=", &data_.biasIin);
+    return NextLine();
+  }
+
+  void ScanAfterKeyword(const char* keyword, double* value) {
+    if (const char* found = FindNoCase(text(), keyword)) {
+      ScanDouble(found + std::strlen(keyword), value);
+    }
+  }
+
+  bool ReadDateAndFrequency() {
+    if (const char* date = FindNoCase(text(), "Date/time")) {
+      if (const char* start = TextAt(date, 10)) {
+        CopyLineText(data_.dateTime, start, sizeof data_.dateTime);
+      }
+    }
+    do {
+      if (!NextLine()) return false;
+    } while (line_.IsComment());
+    if (const char* number = TextAt(text(), 10)) ScanDouble(number, &data_.frequency);
+    return NextLine();
+  }
+
+  bool ReadUserParameters() {
+    ParameterCatalog& c = data_.catalog;
+    c.userCount = 0;
+    if (Contains(text(), "Measured Parameters")) {
+      if (!NextLine()) return false;
+    } else if (const char* user = FindNoCase(text(), "User")) {
+      int16_t count = 0;
+      ScanShort(Contains(text(), "User params") ? After(text(), '=') : user + 4, &count);
+      if (!SetUserCount(count)) return false;
+      DeclareUserEntries();
+      if (!NextLine()) return false;
+    }
+    if (c.userCount == 0) ClearUserEntries(0);
+    return ReadUserNames() && ReadUserUnits();
+  }
+
+  bool SetUserCount(int count) {
+    if (count > PULLFILE_USER_PARAMETERS) {
+      WriteError(error_, "Error reading %s data file <%.*s>: %d user parameters, at most 25",
+                 keyword_, PathText{path_}, count);
+      return false;
+    }
+    data_.catalog.userCount = int16_t(count < 0 ? 0 : count);
+    return true;
+  }
+
+  // Entries below the count take the working catalog's entry, raised and
+  // with empty name and unit; the others are lowered and emptied.
+  void DeclareUserEntries() {
+    ParameterCatalog& c = data_.catalog;
+    for (int i = 0; i < c.userCount; ++i) {
+      c.userEntries[i] = catalog_.userEntries[i];
+      Raise(c.userEntries[i]);
+      c.userEntries[i].name[0] = c.userEntries[i].unit[0] = '\0';
+    }
+    ClearUserEntries(c.userCount);
+  }
+
+  void ClearUserEntries(int from) {
+    for (int i = from; i < PULLFILE_USER_PARAMETERS; ++i) {
+      ParameterEntry& e = data_.catalog.userEntries[i];
+      Lower(e);
+      e.name[0] = e.unit[0] = '\0';
+    }
+  }
+
+  bool ReadUserNames() {
+    ParameterCatalog& c = data_.catalog;
+    if (!Contains(text(), "User names:")) {
+      for (int i = 0; i < c.userCount; ++i) {
+        std::snprintf(c.userEntries[i].name, sizeof c.userEntries[i].name, "User_%d", i + 1);
+      }
+      return true;
+    }
+    const char* cursor = After(text(), ':');
+    // Names without a count line declare as many entries as they name,
+    // but these are not marked present.
+    if (c.userCount == 0 && !SetUserCount(CountWords(cursor))) return false;
+    for (int i = 0; i < c.userCount; ++i) {
+      TakeToken(&cursor, c.userEntries[i].name, sizeof c.userEntries[i].name);
+    }
+    return NextLine();
+  }
+
+  bool ReadUserUnits() {
+    ParameterCatalog& c = data_.catalog;
+    if (!Contains(text(), "User units:")) return true;
+    const char* cursor = After(text(), ':');
+    for (int i = 0; i < c.userCount; ++i) {
+      TakeToken(&cursor, c.userEntries[i].unit, sizeof c.userEntries[i].unit);
+    }
+    return NextLine();
+  }
+
+  bool ReadLsnaAnnouncement() {
+    if (!Contains(text(), "LSNA data:")) return true;
+    ParseLsnaHeader(text(), &lsna_);
+    return NextLine();
+  }
+
+  bool AllocatePoints() {
+    if (const char* positions = FindNoCase(text(), "positions:")) {
+      ScanShort(positions + 10, &data_.pointCount);
+    }
+    if (data_.pointCount < 0) return FailAllocation();
+    if (data_.pointCount == 0) return true;
+    data_.points = AllocateArray<MeasuredPoint>(std::size_t(data_.pointCount));
+    if (data_.points == nullptr) return FailAllocation();
+    for (int k = 0; k < data_.pointCount; ++k) data_.points[k].lsna.realParam = 1.0;
+    return true;
+  }
+
+  bool FailAllocation() {
+    WriteError(error_, "Not enough memory for %d data", int(kind_));
+    data_.pointCount = 0;
+    return false;
+  }
+
+  // The pulled side's count and array of a point.
+  int16_t& PulledCount(MeasuredPoint& p) const {
+    return pulledSide_ == 0 ? p.sourceGammaCount : p.loadGammaCount;
+  }
+  Complex* PulledArray(MeasuredPoint& p) const {
+    return pulledSide_ == 0 ? p.sourceGamma : p.loadGamma;
+  }
+
+  bool ReadFixedGammas() {
+    if (!NextLine()) return false;
+    if (const char* harmonics = FindNoCase(text(), "harmonics:")) {
+      ScanShort(harmonics + 10, &harmonics_);
+      if (harmonics_ > PULLFILE_GAMMA_HARMONICS) {
+        WriteError(error_, "Error reading %s data file <%.*s>: %d harmonics, at most 10",
+                   keyword_, PathText{path_}, int(harmonics_));
+        return false;
+      }
+      if (!NextLine()) return false;
+    }
+    if (data_.pointCount > 0) {
+      MeasuredPoint& first = data_.points[0];
+      PulledCount(first) = harmonics_;
+      const bool dutLine = Contains(text(), "Gamma_dut");
+      for (int16_t h = 0; h < PULLFILE_GAMMA_HARMONICS; ++h) {
+        ReadFixedGamma(0, h, dutLine, first.sourceGammaCount, first.sourceGamma[h]);
+        ReadFixedGamma(1, h, dutLine, first.loadGammaCount, first.loadGamma[h]);
+      }
+    }
+    return true;
+  }
+
+  // One named coefficient of the gamma line: 'Load_2nd (0.5 0.6)' on a
+  // "Gamma_dut" line, 'Load_2nd: 0.5 0.6' otherwise.
+  void ReadFixedGamma(int16_t side, int16_t h, bool dutLine, int16_t& count, Complex& value) {
+    char name[24];
+    BuildHarmonicName(side, h, name);
+    if (dutLine) {
+      const char* token = FindToken(text(), name);
+      if (token == nullptr) return;
+      count = int16_t(h + 1);
+      if (const char* open = After(token, '(')) ScanPair(open, &value);
+      return;
+    }
+    std::strcat(name, ":");
+    const char* found = FindNoCase(text(), name);
+    if (found == nullptr) return;
+    count = int16_t(h + 1);
+    ScanPair(found + std::strlen(name), &value);
+  }
+
+  bool ReadColumnHeader() {
+    if (!NextLine()) return false;
+    ParameterCatalog& c = data_.catalog;
+    MapColumnHeader(catalog_, text(), &c, &map_);
+    if (data_.pointCount > 0) {
+      MeasuredPoint& first = data_.points[0];
+      first.sourceGammaCount = WithHarmonicColumns(
+          first.sourceGammaCount, entry::kSrc2ndMag, entry::kSrc3rdMag);
+      first.loadGammaCount =
+          WithHarmonicColumns(first.loadGammaCount, entry::kLd2ndMag, entry::kLd3rdMag);
+    }
+    c.entries[entry::kAmPm].present = 0;
+    c.entries[entry::kCompression].present = 0;
+    c.entries[entry::kExpansion].present = 0;
+    return true;
+  }
+
+  // A side with only its fundamental grows to 2 or 3 coefficients when
+  // the data lines carry the 2nd or 3rd harmonic as magnitude and phase.
+  int16_t WithHarmonicColumns(int16_t count, int second, int third) const {
+    if (count != 1) return count;
+    const auto& e = data_.catalog.entries;
+    if (IsPresent(e[third]) || IsPresent(e[third + 1])) return 3;
+    if (IsPresent(e[second]) || IsPresent(e[second + 1])) return 2;
+    return count;
+  }
+
+  // Reads the data entries; returns how many points the file supplied.
+  // Points after the end of the file stay cleared.
+  int16_t ReadPoints() {
+    for (int16_t k = 0; k < data_.pointCount; ++k) {
+      if (!ReadPoint(data_.points[k])) return k;
+    }
+    return data_.pointCount;
+  }
+
+  bool ReadPoint(MeasuredPoint& point) {
+    do {
+      if (!file_.ReadLine(line_, kLineLimit)) return false;
+    } while (line_.IsComment());
+    const MeasuredPoint& first = data_.points[0];
+    if (&point != &first) {
+      point.sourceGammaCount = first.sourceGammaCount;
+      point.loadGammaCount = first.loadGammaCount;
+      std::memcpy(point.sourceGamma, first.sourceGamma, sizeof point.sourceGamma);
+      std::memcpy(point.loadGamma, first.loadGamma, sizeof point.loadGamma);
+    }
+    const char* cursor = nullptr;
+    if (Contains(text(), "Gamma_dut:")) {
+      ReadPointGammas(point);
+      if (!file_.ReadLine(line_, kLineLimit)) {
+        ClearPoint(point);
+        return false;
+      }
+      cursor = text();
+    } else {
+      Complex pair{0.0, 0.0};
+      ScanPair(text(), &pair);
+      StorePulledGamma(kind_, pair, point.sourceGamma, point.loadGamma);
+      cursor = SkipNumber(SkipNumber(text()));
+    }
+    ParseDataLine(data_.catalog, map_, cursor, &point);
+    point.valid = 1;
+    return true;
+  }
+
+  // 'Gamma_dut: 0.1 0.2 0.3 0.4 ...': the pulled side's coefficients of
+  // this point, one pair per harmonic.
+  void ReadPointGammas(MeasuredPoint& point) {
+    PulledCount(point) = harmonics_;
+    Complex* gammas = PulledArray(point);
+    const char* cursor = After(text(), ':');
+    for (int j = 0; j < harmonics_ && cursor != nullptr; ++j) {
+      ScanPair(cursor, &gammas[j]);
+      cursor = SkipNumber(SkipNumber(cursor));
+    }
+  }
+
+  static void ClearPoint(MeasuredPoint& point) {
+    point = MeasuredPoint{};
+    point.lsna.realParam = 1.0;
+  }
+
+  int16_t ReadWaveData(int16_t supplied) {
+    if (lsna_.pairCount <= 0) return 0;
+    ContentBudget budget(file_.Size());
+    for (int k = 0; k < supplied; ++k) {
+      LsnaData& lsna = data_.points[k].lsna;
+      PrepareLsna(&lsna, lsna_, data_.frequency);
+      const int16_t status = AllocLsnaData(&lsna, error_, &budget);
+      if (status != 0) {
+        ReleaseFixedPullData(&data_);
+        return status;
+      }
+      ReadLsnaData(file_, &lsna);
+    }
+    return 0;
+  }
+
+  // On a failure after the points were allocated, nothing stays held; the
+  // header fields read so far remain.
+  void ReleasePoints() {
+    if (data_.points != nullptr) {
+      for (int k = 0; k < data_.pointCount; ++k) FreeLsnaData(&data_.points[k].lsna);
+      ReleaseArray(data_.points);
+    }
+    data_.pointCount = 0;
+  }
+
+  const char* path_;
+  const ParameterCatalog& catalog_;
+  const int16_t kind_;
+  FixedPullData& data_;
+  char* error_;
+  const char* keyword_ = "";
+  TextFile file_;
+  LineBuffer line_;
+  int16_t pulledSide_ = 0;
+  int16_t harmonics_ = 1;
+  LsnaHeader lsna_;
+  ColumnMap map_;
+};
+
+}  // namespace
+
+int16_t ReadFixedPull(const char* path, const ParameterCatalog& catalog, int16_t pullKind,
+                      FixedPullData* data, char* errorText) {
+  errorText[0] = '\0';
+  return FixedPullReader(path, catalog, pullKind, data, errorText).Read();
+}
+
+int16_t ReleaseFixedPullData(FixedPullData* data) {
+  if (data->points != nullptr) {
+    for (int k = 0; k < data->pointCount; ++k) FreeLsnaData(&data->points[k].lsna);
+    ReleaseArray(data->points);
+  }
+  data->pointCount = 0;
+  std::memset(static_cast<void*>(data), 0, sizeof *data);
+  return 0;
+}
+
+}  // namespace pullfile

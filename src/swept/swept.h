@@ -1,0 +1,22 @@
+// Swept power, power versus bias and power versus tone spacing files.
+#pragma once
+
+#include <cstdint>
+
+#include "pullfile/pullfile.h"
+
+namespace pullfile {
+
+int16_t ReadPowerSweep(const char* path, const ParameterCatalog& catalog,
+                       PowerSweepData* data, char* errorText);
+void ReleasePowerSweepData(PowerSweepData* data);
+
+int16_t ReadBiasSweep(const char* path, const ParameterCatalog& catalog, BiasSweepData* data,
+                      char* errorText);
+void ReleaseBiasSweepData(BiasSweepData* data);
+
+int16_t ReadToneSweep(const char* path, const ParameterCatalog& catalog, ToneSweepData* data,
+                      char* errorText);
+void ReleaseToneSweepData(ToneSweepData* data);
+
+}  // namespace pullfile

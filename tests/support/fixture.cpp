@@ -1,0 +1,52 @@
+#include "support/fixture.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace pullfile::test {
+
+std::string WithLineEnds(std::string_view text, LineEnds ends) {
+  std::string out;
+  out.reserve(text.size() * 2);
+  for (char c : text) {
+    if (c == '\n' && ends == LineEnds::CrLf) out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+TempFile::TempFile(std::string_view text, LineEnds ends) {
+  static std::atomic<unsigned long> counter{0};
+  const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+  const auto thread = std::hash<std::thread::id>{}(std::this_thread::get_id());
+  path_ = (std::filesystem::temp_directory_path() /
+           ("pullfile_test_" + std::to_string(stamp) + "_" + std::to_string(thread % 100000) +
+            "_" + std::to_string(counter++) + ".txt"))
+              .string();
+  std::ofstream out(path_, std::ios::binary);
+  out << WithLineEnds(text, ends);
+}
+
+TempFile::~TempFile() { std::remove(path_.c_str()); }
+
+std::string FixturePath(std::string_view name) {
+  return std::string(PULLFILE_FIXTURES) + "/" + std::string(name);
+}
+
+std::string ExamplePath(std::string_view name) {
+  return std::string(PULLFILE_EXAMPLES) + "/" + std::string(name);
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  return buffer.str();
+}
+
+}  // namespace pullfile::test

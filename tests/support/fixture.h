@@ -1,0 +1,34 @@
+// Fixture files for the tests: small texts written to temporary files,
+// with CR LF line ends as the bench writes them unless asked otherwise.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace pullfile::test {
+
+enum class LineEnds { CrLf, Lf };
+
+// "\n" of text becomes "\r\n" for LineEnds::CrLf.
+std::string WithLineEnds(std::string_view text, LineEnds ends);
+
+class TempFile {
+ public:
+  explicit TempFile(std::string_view text, LineEnds ends = LineEnds::CrLf);
+  ~TempFile();
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+  const char* path() const { return path_.c_str(); }
+
+ private:
+  std::string path_;
+};
+
+// Path of a file under tests/fixtures or examples.
+std::string FixturePath(std::string_view name);
+std::string ExamplePath(std::string_view name);
+
+// Whole content of a file.
+std::string ReadWholeFile(const std::string& path);
+
+}  // namespace pullfile::test
