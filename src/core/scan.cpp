@@ -136,6 +136,7 @@ const char* SkipSpace(const char* p) {
 }  // namespace
 
 const char* ScanDouble(const char* text, double* value) {
+  if (text == nullptr) return nullptr;
   const char* p = SkipSpace(text);
   bool hex = false;
   const std::size_t length = ScanFloatLength(p, &hex);
@@ -145,6 +146,7 @@ const char* ScanDouble(const char* text, double* value) {
 }
 
 const char* ScanShort(const char* text, int16_t* value) {
+  if (text == nullptr) return nullptr;
   const char* p = SkipSpace(text);
   const char* digits = p;
   bool negative = false;

@@ -10,6 +10,8 @@
 
 namespace pullfile {
 
+// A null text (a separator that was not found) converts nothing.
+//
 // "%lf": skips leading white space and converts one number.  On success
 // stores it and returns the position after the characters the scan
 // consumed; returns null and leaves *value alone when no number stands
