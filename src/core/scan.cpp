@@ -11,9 +11,7 @@ namespace {
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsHexDigit(char c) {
-  return IsDigit(c) || (Lower(c) >= 'a' && Lower(c) <= 'f');
-}
+bool IsHexDigit(char c) { return IsDigit(c) || (Lower(c) >= 'a' && Lower(c) <= 'f'); }
 
 // Matches `word` (lower case) at p ignoring case; returns its length or 0.
 std::size_t MatchWord(const char* p, const char* word) {
@@ -75,17 +73,23 @@ std::size_t ScanFloatLength(const char* p, bool* hex) {
     }
   }
   if (n == start || (*hex && n == start + 2)) return 0;
+  // A decimal mantissa needs a digit: "." and "-.e1" convert nothing.
+  if (!*hex && !digit) return 0;
   return n;
 }
 
-// Value of a decimal mantissa and exponent that from_chars found out of
-// range: infinity when the number is large, zero when it is tiny.
-double OutOfRange(const char* first, const char* last) {
+// Value of a mantissa and exponent that from_chars found out of range:
+// infinity when the number is large, zero when it is tiny.  Decimal digits
+// count one power of ten each against an "e" exponent; hexadecimal digits
+// four powers of two each against a "p" exponent.
+double OutOfRange(const char* first, const char* last, bool hex) {
+  const long digitWeight = hex ? 4 : 1;
+  const char exponentMark = hex ? 'p' : 'e';
   long digitsBeforeDot = 0;
   long leadingZerosAfterDot = 0;
   bool seenDot = false, seenNonZero = false;
   const char* p = first;
-  for (; p < last && (IsDigit(*p) || *p == '.'); ++p) {
+  for (; p < last && ((hex ? IsHexDigit(*p) : IsDigit(*p)) || *p == '.'); ++p) {
     if (*p == '.') {
       seenDot = true;
     } else if (!seenNonZero && *p == '0') {
@@ -96,7 +100,7 @@ double OutOfRange(const char* first, const char* last) {
     }
   }
   long exponent = 0;
-  if (p < last && Lower(*p) == 'e') {
+  if (p < last && Lower(*p) == exponentMark) {
     long sign = 1;
     ++p;
     if (p < last && (*p == '+' || *p == '-')) sign = (*p++ == '-') ? -1 : 1;
@@ -105,8 +109,8 @@ double OutOfRange(const char* first, const char* last) {
     }
     exponent *= sign;
   }
-  const long magnitude = digitsBeforeDot > 0 ? digitsBeforeDot + exponent
-                                             : exponent - leadingZerosAfterDot;
+  const long magnitude = digitsBeforeDot > 0 ? digitsBeforeDot * digitWeight + exponent
+                                             : exponent - leadingZerosAfterDot * digitWeight;
   return magnitude > 0 ? HUGE_VAL : 0.0;
 }
 
@@ -123,7 +127,7 @@ double ConvertFloat(const char* p, std::size_t length, bool hex) {
     result = std::from_chars(p, last, value, std::chars_format::general);
   }
   if (result.ec == std::errc::result_out_of_range) {
-    value = hex ? HUGE_VAL : OutOfRange(p, last);
+    value = hex ? OutOfRange(p + 2, last, true) : OutOfRange(p, last, false);
   }
   return negative ? -value : value;
 }
@@ -156,8 +160,7 @@ const char* ScanShort(const char* text, int16_t* value) {
   // 16 bits of that long.
   unsigned long magnitude = 0;
   bool overflow = false;
-  const unsigned long limit =
-      negative ? static_cast<unsigned long>(LONG_MAX) + 1 : LONG_MAX;
+  const unsigned long limit = negative ? static_cast<unsigned long>(LONG_MAX) + 1 : LONG_MAX;
   for (; IsDigit(*digits); ++digits) {
     const unsigned d = unsigned(*digits - '0');
     if (!overflow && magnitude > (limit - d) / 10) overflow = true;
@@ -167,8 +170,7 @@ const char* ScanShort(const char* text, int16_t* value) {
   if (overflow) {
     number = negative ? LONG_MIN : LONG_MAX;
   } else {
-    number = negative ? static_cast<long>(0UL - magnitude)
-                      : static_cast<long>(magnitude);
+    number = negative ? static_cast<long>(0UL - magnitude) : static_cast<long>(magnitude);
   }
   *value = static_cast<int16_t>(number);
   return digits;
