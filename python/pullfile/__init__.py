@@ -1,0 +1,26 @@
+"""Read the data files of a load-pull / source-pull bench with numpy.
+
+    >>> import pullfile
+    >>> pull = pullfile.read("examples/load_pull.txt")
+    >>> pull["Pout"].max(), pull.pulled_gamma[pull["Pout"].argmax()]
+
+pullfile.read tells the kind of file from its title line and returns one
+object per kind, with the header fields as attributes and the quantities of
+the points as numpy arrays keyed by catalog name ("Pout", "Gt", "Eff",
+"ΓLd" ...), in the file's units.  The shared library libpullfile is loaded
+through ctypes on first use: from the PULLFILE_LIBRARY environment setting,
+this package's folder, or the system's library path.
+"""
+
+from ._library import ENVIRONMENT_SETTING, LibraryNotFound
+from ._read import (FIXED_PULL_KINDS, KINDS, BiasSweep, Data, FixedPull, OlderSweepPlan,
+                    PowerSweep, PullfileError, SweepPlan, SweepVariable, ToneSweep,
+                    detect_kind, read)
+
+__version__ = "1.0.0"
+
+__all__ = [
+    "read", "detect_kind", "PullfileError", "LibraryNotFound", "KINDS", "FIXED_PULL_KINDS",
+    "Data", "FixedPull", "PowerSweep", "BiasSweep", "ToneSweep", "SweepPlan",
+    "OlderSweepPlan", "SweepVariable", "ENVIRONMENT_SETTING", "__version__",
+]

@@ -1,0 +1,525 @@
+"""Reading a file through the library into plain Python objects.
+
+Each read fills a ctypes record, copies everything the host needs into
+numpy arrays and releases the record before it returns, so nothing of the
+library's heap outlives the call.
+"""
+
+import os
+from ctypes import byref, c_int32, create_string_buffer
+
+import numpy as np
+
+from . import _catalog as cat
+from . import _records as rec
+from ._library import library
+
+# Kinds of file, with the fixed pull kinds' codes.
+FIXED_PULL_KINDS = {
+    "source-pull": 0,
+    "load-pull": 1,
+    "load-pull-2nd": 2,
+    "load-pull-3rd": 3,
+    "source-pull-2nd": 4,
+    "source-pull-3rd": 5,
+}
+KINDS = tuple(FIXED_PULL_KINDS) + (
+    "swept-power", "bias-sweep", "tone-sweep", "sweep-plan", "sweep-plan-old", "swept-pull")
+
+# Title keywords, most specific first: a "2nd Harmonic Load Pull" title also
+# contains "Load Pull", and a "Power sweep plan" title "Sweep plan".
+_TITLE_KEYWORDS = (
+    ("power sweep plan data file", "sweep-plan"),
+    ("sweep plan data file", "sweep-plan-old"),
+    ("power vs bias data file", "bias-sweep"),
+    ("power vs tone spacing data file", "tone-sweep"),
+    ("swept ", "swept-power"),
+    ("2nd harmonic load pull", "load-pull-2nd"),
+    ("3rd harmonic load pull", "load-pull-3rd"),
+    ("2nd harmonic source pull", "source-pull-2nd"),
+    ("3rd harmonic source pull", "source-pull-3rd"),
+    ("load pull", "load-pull"),
+    ("source pull", "source-pull"),
+)
+
+# The swept power layout with several sweeps names "Max Compression" on one
+# of the lines after the title.
+_MULTI_SWEEP_MARK = "max compression"
+_MULTI_SWEEP_LINES = 12
+
+PULL_SIDES = ("source", "load")
+TUNER_NAMES = ("Source", "Load", "Load2", "Load3", "Source2", "Source3",
+               "SourcePrematch", "LoadPrematch")
+SWEPT_BIAS = {0: ("V_out", "V"), 1: ("I_out", "mA"), 2: ("V_in", "V"), 3: ("I_in", "mA")}
+SWEEP_KINDS = {
+    1: "Freq", 2: "Pin_avail", 3: "Pout", 4: "V_out", 5: "I_out", 6: "V_in", 7: "I_in",
+    8: "V_aux1", 9: "V_aux2", 10: "V_aux3", 11: "V_aux4", 12: "tone_sep", 13: "Tcontrol",
+    100: cat.GAMMA + "Src", 101: cat.GAMMA + "Ld", 102: cat.GAMMA + "Ld_2nd",
+    103: cat.GAMMA + "Ld_3rd", 104: cat.GAMMA + "Src_2nd", 105: cat.GAMMA + "Src_3rd",
+}
+
+
+class PullfileError(Exception):
+    """A file could not be read; str() is the library's message."""
+
+    def __init__(self, message, path=None, kind=None):
+        super().__init__(message)
+        self.message = message
+        self.path = path
+        self.kind = kind
+
+
+def _text(raw):
+    """A record's character field: single-byte text in code page 437."""
+    return raw.decode("cp437")
+
+
+def _head_lines(path, count):
+    with open(path, "rb") as stream:
+        lines = []
+        for line in stream:
+            lines.append(line.decode("latin-1").lower())
+            if len(lines) == count:
+                break
+    return lines
+
+
+def detect_kind(path):
+    """The kind of file, from its title line (and, for swept power files,
+    from the lines after it); raises PullfileError when no title fits."""
+    try:
+        lines = _head_lines(path, 1 + _MULTI_SWEEP_LINES)
+    except OSError as error:
+        raise PullfileError(f"Could not open <{path}>: {error.strerror}", path) from error
+    title = lines[0] if lines else ""
+    for keyword, kind in _TITLE_KEYWORDS:
+        if keyword in title:
+            return kind
+    raise PullfileError(f"File <{path}> has no title line of a known kind of data file", path)
+
+
+def is_multi_sweep(path):
+    lines = _head_lines(path, 1 + _MULTI_SWEEP_LINES)
+    return any(_MULTI_SWEEP_MARK in line for line in lines[1:])
+
+
+class Data:
+    """What every file kind gives: header fields as attributes, and the
+    quantities of the points as numpy arrays keyed by catalog name.
+
+    Quantities are in the file's units (dBm, dB) unless the file was read
+    with linear=True, which gives the stored linear values (mW, ratios) of
+    the powers and gains.  Reflection coefficients are complex arrays.
+    """
+
+    kind = ""
+
+    def __init__(self, path, linear):
+        self.path = path
+        self.linear = linear
+        self.label = ""
+        self.date_time = ""
+        self.quantities = {}
+        self.units = {}
+        self.waves = []
+
+    def __len__(self):
+        return len(next(iter(self.quantities.values()), ()))
+
+    def __contains__(self, name):
+        return self._key(name) is not None
+
+    def __getitem__(self, name):
+        key = self._key(name)
+        if key is None:
+            raise KeyError(f"{name!r} is not a quantity of this file; it holds "
+                           + ", ".join(self.quantities))
+        return self.quantities[key]
+
+    def _key(self, name):
+        """Exact name first, then ignoring case, with "Gamma" for "Γ"."""
+        if name in self.quantities:
+            return name
+        wanted = name.replace("Gamma", cat.GAMMA).lower()
+        for key in self.quantities:
+            if key.lower() == wanted:
+                return key
+        return None
+
+    def key(self, name):
+        """The catalog name under which a quantity is stored, or None."""
+        return self._key(name)
+
+    @property
+    def names(self):
+        return list(self.quantities)
+
+    def unit(self, name):
+        return self.units[self._key(name)]
+
+    def __repr__(self):
+        return (f"<{type(self).__name__} {self.kind} {os.path.basename(self.path)!r}: "
+                f"{len(self)} points, {', '.join(self.quantities)}>")
+
+
+class FixedPull(Data):
+    """A source or load pull: one point per tuner position."""
+
+    @property
+    def pulled_side(self):
+        return PULL_SIDES[0 if self.pull_kind in (0, 4, 5) else 1]
+
+    @property
+    def pulled_harmonic(self):
+        """1 for the fundamental, 2 or 3 for a harmonic pull."""
+        return {0: 1, 1: 1, 2: 2, 3: 3, 4: 2, 5: 3}[self.pull_kind]
+
+    @property
+    def pulled_gamma_name(self):
+        side = 0 if self.pulled_side == "source" else 1
+        return cat.NAMES[cat.gamma_index(side, self.pulled_harmonic - 1)]
+
+    @property
+    def pulled_gamma(self):
+        """The reflection coefficient that the tuner presented at each point."""
+        return self.quantities[self.pulled_gamma_name]
+
+
+class PowerSweep(Data):
+    kind = "swept-power"
+
+
+class BiasSweep(Data):
+    kind = "bias-sweep"
+
+    @property
+    def bias_name(self):
+        return SWEPT_BIAS.get(self.swept_bias, SWEPT_BIAS[0])[0]
+
+    @property
+    def bias_unit(self):
+        return SWEPT_BIAS.get(self.swept_bias, SWEPT_BIAS[0])[1]
+
+
+class ToneSweep(Data):
+    kind = "tone-sweep"
+
+
+class SweepVariable:
+    """One nested sweep of a sweep plan; steps[f] is its number of steps at
+    frequency f."""
+
+    def __init__(self, name, unit, code, steps):
+        self.name, self.unit, self.code, self.steps = name, unit, code, steps
+
+    @property
+    def quantity(self):
+        """Catalog name of the swept quantity, or None (Tcontrol)."""
+        return SWEEP_KINDS.get(self.code) if self.code != 13 else None
+
+    @property
+    def is_gamma(self):
+        return self.code >= 100
+
+    def __repr__(self):
+        return f"<SweepVariable {self.name} [{self.unit}] kind {self.code}>"
+
+
+class SweepPlan(Data):
+    """A sweep plan of the current layout, flattened: row n of every array
+    is one step combination, with frequency_index[n] and indices[n] (one
+    column per sweep level, outermost first).  Points that the plan did not
+    measure have measured False and NaN quantities."""
+
+    kind = "sweep-plan"
+
+
+class OlderSweepPlan(Data):
+    """A sweep plan of the older, tuner-oriented layout, or a swept power
+    file read as a swept pull.  Row n is tuner[n], frequency_index[n],
+    state[n], bias_index[n], power_index[n]."""
+
+    kind = "sweep-plan-old"
+
+
+# ---------------------------------------------------------------------------
+# Conversion of the records
+
+
+def _quantity_indexes(catalog, points):
+    """Catalog indexes the points carry: the present named entries that have
+    a place in a point, and the gammas that the points fill."""
+    present = [i for i in range(106) if catalog.entries[i].present > 0
+               and cat.GETTERS[i] is not None and not 78 <= i < 98]
+    counts = [0, 0]
+    for point in points:
+        counts[0] = max(counts[0], point.sourceGammaCount)
+        counts[1] = max(counts[1], point.loadGammaCount)
+    gammas = []
+    for side in (0, 1):
+        # The fundamental always: layouts that give only fundamentals leave
+        # the counts at 0.
+        count = min(max(counts[side], 1), rec.GAMMA_HARMONICS)
+        gammas += [cat.gamma_index(side, h) for h in range(count)]
+    return present + gammas
+
+
+def _user_columns(catalog):
+    """(user index, name, unit) of the present user parameters."""
+    columns = []
+    for k in range(min(max(catalog.userCount, 0), rec.USER_PARAMETERS)):
+        entry = catalog.userEntries[k]
+        if entry.present > 0:
+            columns.append((k, _text(entry.name) or f"User_{k + 1}", _text(entry.unit)))
+    return columns
+
+
+def _fill_quantities(data, catalog, points, measured=None):
+    """Copies every quantity of the points into data.quantities.  points is
+    a list of MeasuredPoint; measured (a bool array) marks the points that
+    hold values, the others become NaN."""
+    for index in _quantity_indexes(catalog, points):
+        getter = cat.GETTERS[index]
+        complex_valued = 78 <= index < 98
+        values = np.array([getter(p) for p in points],
+                          dtype=complex if complex_valued else float)
+        if index in cat.LINEAR_STORED and not data.linear:
+            with np.errstate(divide="ignore", invalid="ignore"):
+                values = 10.0 * np.log10(values)
+        name = cat.NAMES[index]
+        data.quantities[name] = values
+        data.units[name] = _linear_unit(cat.UNITS[index]) if (
+            index in cat.LINEAR_STORED and data.linear) else cat.UNITS[index]
+    for k, name, unit in _user_columns(catalog):
+        key = name if name not in data.quantities else f"User_{k + 1}"
+        data.quantities[key] = np.array([p.user[k] for p in points], dtype=float)
+        data.units[key] = unit
+    if measured is not None:
+        for values in data.quantities.values():
+            values[~measured] = np.nan
+    data.waves = [_waves(p.lsna) for p in points]
+
+
+def _linear_unit(unit):
+    return {"dBm": "mW", "dB": ""}.get(unit, unit)
+
+
+def _waves(lsna):
+    """The point's wave spectra as a complex array [wave, harmonic, entry],
+    or None when the point holds none."""
+    if lsna.pairCount < 1 or not lsna.waves:
+        return None
+    shape = (2 * lsna.pairCount, lsna.harmonicCount + 1, 2 * lsna.sidebandCount + 1)
+    values = np.empty(shape, dtype=complex)
+    for w in range(shape[0]):
+        for h in range(shape[1]):
+            row = lsna.waves[w][h]
+            for i in range(shape[2]):
+                values[w, h, i] = complex(row[i].re, row[i].im)
+    return values
+
+
+def _header(data, record):
+    data.label = _text(record.label)
+    data.date_time = _text(record.dateTime)
+
+
+def _copy(points):
+    """Copies of the points, independent of the record's memory."""
+    return [rec.MeasuredPoint.from_buffer_copy(p) for p in points]
+
+
+def _fail(status, error, path, kind):
+    if status != 0:
+        raise PullfileError(_text(error.value) or f"Could not read <{path}>", path, kind)
+
+
+def _read_fixed_pull(path, kind, linear):
+    lib = library()
+    record = rec.FixedPullData()
+    error = create_string_buffer(rec.ERROR_TEXT_SIZE)
+    status = lib.ReadFixedPullFile(FIXED_PULL_KINDS[kind], _encode(path), byref(record), error)
+    try:
+        _fail(status, error, path, kind)
+        data = FixedPull(path, linear)
+        data.kind = kind
+        _header(data, record)
+        data.pull_kind = record.pullKind
+        data.frequency = record.frequency
+        data.bias_mode = record.biasMode
+        data.bias_vout, data.bias_iout = record.biasVout, record.biasIout
+        data.bias_vin, data.bias_iin = record.biasVin, record.biasIin
+        points = [record.points[k] for k in range(max(record.pointCount, 0))]
+        _fill_quantities(data, record.catalog, points)
+        return data
+    finally:
+        lib.FreeFixedPullData(byref(record))
+
+
+def _read_swept(path, kind, linear):
+    lib = library()
+    read, free, cls, record = {
+        "swept-power": (lib.ReadPowerSweepFile, lib.FreePowerSweepData, PowerSweep,
+                        rec.PowerSweepData),
+        "bias-sweep": (lib.ReadBiasSweepFile, lib.FreeBiasSweepData, BiasSweep,
+                       rec.BiasSweepData),
+        "tone-sweep": (lib.ReadToneSweepFile, lib.FreeToneSweepData, ToneSweep,
+                       rec.ToneSweepData),
+    }[kind]
+    record = record()
+    error = create_string_buffer(rec.ERROR_TEXT_SIZE)
+    status = read(_encode(path), byref(record), error)
+    try:
+        _fail(status, error, path, kind)
+        data = cls(path, linear)
+        _header(data, record)
+        data.frequency = record.frequency
+        count = min(max(record.pointCount, 0), len(record.points))
+        _fill_quantities(data, record.catalog, list(record.points[:count]))
+        _swept_header(data, record, count)
+        return data
+    finally:
+        free(byref(record))
+
+
+def _swept_header(data, record, count):
+    if isinstance(data, PowerSweep):
+        data.multi_sweep = is_multi_sweep(data.path)
+        data.sweep_points = record.sweepPoints
+        data.setting_value, data.setting_yes = record.settingValue, bool(record.settingYes)
+        data.sweep_start, data.sweep_stop = record.sweepStart, record.sweepStop
+        data.extra_value = record.extraValue
+    elif isinstance(data, BiasSweep):
+        data.bias_mode, data.swept_bias = record.biasMode, record.sweptBias
+        data.bias_setting = record.biasSetting
+        data.bias_values = np.array(record.biasValues[:count], dtype=float)
+    else:
+        data.tone_spacing = np.array(record.toneSpacing[:count], dtype=float)
+
+
+def _read_sweep_plan(path, kind, linear):
+    lib = library()
+    plan, old = rec.SweepPlanData(), rec.SweepPlanDataOld()
+    layout = c_int32(0)
+    error = create_string_buffer(rec.ERROR_TEXT_SIZE)
+    status = lib.ReadSweepPlanFile(_encode(path), byref(plan), byref(old), byref(layout), error)
+    try:
+        _fail(status, error, path, kind)
+        if layout.value == rec.PLAN_CURRENT:
+            return _current_plan(plan, path, linear)
+        data = _older_plan(old, path, linear)
+        data.kind = "sweep-plan-old" if _is_older_plan(path) else "swept-pull"
+        return data
+    finally:
+        lib.FreeSweepPlanData(byref(plan))
+        lib.FreeSweepPlanDataOld(byref(old))
+
+
+def _is_older_plan(path):
+    """An older-layout plan names itself in its title; a swept pull is a
+    swept power file."""
+    lines = _head_lines(path, 1)
+    return bool(lines) and "sweep plan data file" in lines[0]
+
+
+def _current_plan(record, path, linear):
+    data = SweepPlan(path, linear)
+    _header(data, record)
+    frequencies = max(record.frequencyCount, 0)
+    levels = min(max(record.sweepCount, 0), rec.SWEEP_LEVELS)
+    data.frequencies = np.array(record.frequencies[:frequencies] if frequencies else [])
+    steps = [[record.stepCounts[j][f] if record.stepCounts[j] else 0
+              for f in range(frequencies)] for j in range(rec.SWEEP_LEVELS)]
+    data.sweeps = [
+        SweepVariable(_text(record.sweepName[j].value), _text(record.sweepUnit[j].value),
+                      record.sweepKind[j], np.array(steps[j], dtype=int))
+        for j in range(levels)]
+    rows, points = [], []
+    if record.points:
+        for f in range(frequencies):
+            for indices, point in _walk(record.points[f], [steps[j][f] for j in range(6)]):
+                rows.append((f,) + indices[:levels])
+                points.append(point)
+    table = np.array(rows, dtype=int).reshape(len(rows), levels + 1)
+    data.frequency_index = table[:, 0]
+    data.indices = table[:, 1:]
+    data.measured = np.array([p.valid != 0 for p in points], dtype=bool)
+    _fill_quantities(data, record.catalog, points, data.measured)
+    return data
+
+
+def _walk(node, counts, prefix=()):
+    """(indices, point copy) of every point under a node of the point tree,
+    in the file's nested order."""
+    level = len(prefix)
+    for i in range(max(counts[level], 0)):
+        if level == len(counts) - 1:
+            yield prefix + (i,), rec.MeasuredPoint.from_buffer_copy(node[i])
+        else:
+            yield from _walk(node[i], counts, prefix + (i,))
+
+
+def _older_plan(record, path, linear):
+    data = OlderSweepPlan(path, linear)
+    _header(data, record)
+    data.tuner_present = [TUNER_NAMES[t] for t in range(rec.TUNERS) if record.tunerPresent[t]]
+    data.tuner_swept = [TUNER_NAMES[t] for t in range(rec.TUNERS) if record.tunerSwept[t]]
+    data.bias_mode, data.swept_bias = record.biasMode, record.sweptBias
+    data.bias_setting, data.extra_value = record.biasSetting, record.extraValue
+    frequencies = max(record.frequencyCount, 0)
+    biases, powers = max(record.biasCount, 0), max(record.powerCount, 0)
+    data.frequencies = np.array(record.frequencies[:frequencies] if frequencies else [])
+    data.bias_values = np.array(record.biasValues[:biases] if biases else [])
+    data.power_values = np.array(record.powerValues[:powers] if powers else [])
+    selected = [t for t in range(rec.TUNERS) if record.tunerSwept[t]] or [0]
+    data.state_counts = {}
+    rows, points = [], []
+    for t in selected:
+        if not record.stateCounts[t]:
+            continue
+        data.state_counts[TUNER_NAMES[t]] = np.array(record.stateCounts[t][:frequencies])
+        for f in range(frequencies):
+            for s in range(max(record.stateCounts[t][f], 0)):
+                for b in range(biases):
+                    count = min(max(record.pointCounts[t][f][s][b], 0), powers)
+                    block = record.points[t][f][s][b]
+                    for p in range(count):
+                        rows.append((t, f, s, b, p))
+                        points.append(rec.MeasuredPoint.from_buffer_copy(block[p]))
+    table = np.array(rows, dtype=int).reshape(len(rows), 5)
+    data.tuner, data.frequency_index, data.state, data.bias_index, data.power_index = table.T
+    _fill_quantities(data, record.catalog, points)
+    return data
+
+
+def _encode(path):
+    return os.fsencode(path)
+
+
+def read(path, kind=None, linear=False):
+    """Reads a bench data file.
+
+    kind: None to tell it from the title line, or one of KINDS (the fixed
+    pull kind when the title does not decide it, or "swept-pull" to read a
+    swept power file as a swept pull).  linear: give powers and gains as the
+    stored linear values (mW and ratios) instead of dBm and dB.
+
+    Returns a FixedPull, PowerSweep, BiasSweep, ToneSweep, SweepPlan or
+    OlderSweepPlan; raises PullfileError with the library's message when
+    the file cannot be read.
+    """
+    path = os.fspath(path)
+    if kind is None:
+        kind = detect_kind(path)
+    if isinstance(kind, int) and not isinstance(kind, bool):
+        kind = next((k for k, v in FIXED_PULL_KINDS.items() if v == kind), kind)
+    if kind not in KINDS:
+        raise ValueError(f"unknown kind {kind!r}; kinds: {', '.join(KINDS)}")
+    if kind in FIXED_PULL_KINDS:
+        return _read_fixed_pull(path, kind, linear)
+    if kind in ("swept-power", "bias-sweep", "tone-sweep"):
+        return _read_swept(path, kind, linear)
+    return _read_sweep_plan(path, kind, linear)
+
+
+__all__ = ["read", "detect_kind", "PullfileError", "KINDS", "FIXED_PULL_KINDS"]
