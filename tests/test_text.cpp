@@ -1,3 +1,257 @@
+// Keyword search and the small text operations.  Whether a keyword is found
+// decides which branch of a file format a reader takes, so the matching
+// rules are pinned down case by case.
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
 #include "core/text.h"
-TEST(Text, Placeholder) { EXPECT_EQ(pullfile::CountWords("a b"), 2); }
+
+namespace pullfile {
+namespace {
+
+struct FindCase {
+  const char* text;
+  const char* pattern;
+  long expected;  // offset of the match, -1 when not found
+};
+
+long Offset(const char* text, const char* found) {
+  return found == nullptr ? -1 : long(found - text);
+}
+
+TEST(FindNoCase, TableOfCases) {
+  const FindCase cases[] = {
+      {"Date/time: 12", "DATE/TIME", 0},
+      {"Date/time: 12", "", 0},
+      {"", "", 0},
+      {"", "a", -1},
+      {"2nd Harmonic Load Pull", "Load Pull", 13},
+      {"2nd Harmonic Load Pull", "load pull", 13},
+      {"Load Pul", "Load Pull", -1},
+      {"xxLSNA DATA", "lsna data", 2},
+      {"aab", "ab", 1},
+      {"abcabd", "abd", 3},
+      {"[]^_`{", "{", 5},  // no folding outside the letters
+      {"@", "`", -1},      // 0x40 and 0x60 differ by the case bit only
+      {"\xE2Src_2nd", "\xE2src", 0},
+      {"\xC2src", "\xE2SRC", -1},  // 0xE2 is not the upper case of 0xC2
+      {"positions: 3", "Positions:", 0},
+      {"User params = 3", "User", 0},
+      {"Swept", "swept", 0},
+  };
+  for (const FindCase& c : cases) {
+    EXPECT_EQ(Offset(c.text, FindNoCase(c.text, c.pattern)), c.expected)
+        << "'" << c.text << "' / '" << c.pattern << "'";
+  }
+}
+
+TEST(FindNoCase, ResultPointsIntoTheCallersText) {
+  char line[] = "Bias: mode 2";
+  char* found = FindNoCase(line, "MODE");
+  ASSERT_EQ(found, line + 6);
+  EXPECT_TRUE(Contains(line, "bias"));
+  EXPECT_FALSE(Contains(line, "biass"));
+}
+
+TEST(FindToken, TableOfCases) {
+  const FindCase cases[] = {
+      {"Freq Pout_dBm,Gt_dB\r\n", "gt_db", 14},
+      {"Freq Pout_dBm,Gt_dB\r\n", "Freq", 0},
+      {"Freq_GHz Frequency", "Freq", -1},
+      {"a\rb", "a", -1},  // CR not second to last: the token keeps it
+      {"a\rb", "a\rb", 0},
+      {"x a\r", "a\r", 2},  // a final CR without LF stays in the token
+      {"x a\r\n", "a", 2},  // the CR LF line end is dropped
+      {"x a\r\n", "a\r", -1},
+      {"\r\n", "", -1},  // no tokens at all
+      {"", "a", -1},
+      {"  ,\t\n", "a", -1},
+      {",,Gt_dB,,", "GT_DB", 2},
+      {"Gt_dBm Gt_dB", "Gt_dB", 7},
+      {"Gt_d Gt_dB", "Gt_dB", 5},  // a shorter token is no match either
+      {"Eff_%\tPout_dBm\n", "pout_dbm", 6},
+      {"a;b a", "a", 4},  // only blank, comma, tab and newline separate
+      {"x\vb", "b", -1},  // vertical tab is no delimiter
+  };
+  for (const FindCase& c : cases) {
+    EXPECT_EQ(Offset(c.text, FindToken(c.text, c.pattern)), c.expected)
+        << "'" << c.text << "' / '" << c.pattern << "'";
+  }
+}
+
+TEST(CompareNoCase, SignOfTheDifference) {
+  struct Case {
+    const char* a;
+    const char* b;
+    int sign;
+  };
+  const Case cases[] = {
+      {"abc", "ABC", 0}, {"ab", "abc", -1}, {"abc", "ab", 1}, {"abd", "ABC", 1},
+      {"", "", 0},       {"", "a", -1},     {"a", "", 1},     {"\xE2x", "\xE2X", 0},
+  };
+  for (const Case& c : cases) {
+    const int result = CompareNoCase(c.a, c.b);
+    EXPECT_EQ((result > 0) - (result < 0), c.sign) << "'" << c.a << "' / '" << c.b << "'";
+  }
+  // The difference is that of the upper-cased bytes at the first mismatch.
+  EXPECT_EQ(CompareNoCase("[", "a"), '[' - 'A');
+  EXPECT_EQ(CompareNoCase("abd", "ABC"), 'D' - 'C');
+  EXPECT_EQ(CompareNoCase("ab", "abc"), -'C');
+  // Bytes above 0x7F compare as themselves, unsigned.
+  EXPECT_GT(CompareNoCase("\xE2", "a"), 0);
+}
+
+TEST(CountWords, TableOfCases) {
+  struct Case {
+    const char* text;
+    int words;
+  };
+  const Case cases[] = {
+      {"  a  b\tc\n", 3}, {"", 0},    {"     ", 0}, {"a", 1},       {" \t\v\f\r\n", 0},
+      {"Vd Id Pdc", 3},   {"a,b", 1}, {"x\r\n", 1}, {"a\vb\fc", 3},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CountWords(c.text), c.words) << "'" << c.text << "'";
+  EXPECT_EQ(CountWords(nullptr), 0);
+}
+
+TEST(ReadNextNumber, WalksTokenByToken) {
+  const char* const text = "  12.5  x";
+  const char* cursor = text;
+  double value = -1.0;
+  EXPECT_EQ(ReadNextNumber(&cursor, &value), 0);
+  EXPECT_EQ(value, 12.5);
+  EXPECT_EQ(cursor, text + 6);
+  value = -1.0;
+  EXPECT_EQ(ReadNextNumber(&cursor, &value), 1);
+  EXPECT_EQ(value, 0.0);
+  EXPECT_EQ(cursor, text + 9);
+  EXPECT_EQ(ReadNextNumber(&cursor, &value), 1);
+  EXPECT_EQ(cursor, text + 9);
+}
+
+TEST(ReadNextNumber, TableOfTokens) {
+  struct Case {
+    const char* text;
+    int16_t result;
+    double value;
+    long cursorAfter;
+  };
+  const Case cases[] = {
+      {"2.0dB rest", 0, 2.0, 5}, {"-3", 0, -3.0, 2},      {"\t\n7e2\n", 0, 700.0, 5},
+      {"", 1, 0.0, 0},           {"   ", 1, 0.0, 3},      {"x1 2", 1, 0.0, 2},
+      {"1,5 2", 0, 1.0, 3},      {"inf", 0, HUGE_VAL, 3}, {". 4", 1, 0.0, 1},
+  };
+  for (const Case& c : cases) {
+    const char* cursor = c.text;
+    double value = -1.0;
+    EXPECT_EQ(ReadNextNumber(&cursor, &value), c.result) << "'" << c.text << "'";
+    EXPECT_EQ(value, c.value) << "'" << c.text << "'";
+    EXPECT_EQ(cursor - c.text, c.cursorAfter) << "'" << c.text << "'";
+  }
+}
+
+TEST(ReadNextNumber, LongTokenConvertsItsFirst127Characters) {
+  // 200 digits: the working copy holds 127 of them, so the value is the
+  // number those 127 digits form and nothing overruns.
+  const std::string digits(200, '1');
+  const char* cursor = digits.c_str();
+  double value = 0.0;
+  EXPECT_EQ(ReadNextNumber(&cursor, &value), 0);
+  EXPECT_EQ(cursor, digits.c_str() + 200);
+  EXPECT_DOUBLE_EQ(value, std::stod(std::string(127, '1')));
+}
+
+TEST(CopyBounded, TableOfCases) {
+  struct Case {
+    const char* source;
+    std::uint64_t capacity;
+    int16_t result;
+    const char* copied;
+  };
+  const Case cases[] = {
+      {"abc", 4, 0, "abc"}, {"abcd", 4, 1, "abc"},  {"", 1, 0, ""},
+      {"a", 1, 1, ""},      {"abc", 100, 0, "abc"},
+  };
+  for (const Case& c : cases) {
+    char destination[8];
+    std::memset(destination, '#', sizeof destination);
+    EXPECT_EQ(CopyBounded(destination, c.source, c.capacity), c.result) << c.source;
+    EXPECT_STREQ(destination, c.copied) << c.source;
+    // Nothing beyond the capacity is written.
+    if (c.capacity < sizeof destination) {
+      EXPECT_EQ(destination[c.capacity], '#') << c.source;
+    }
+  }
+  char untouched[4] = {'#', '#', '#', '#'};
+  EXPECT_EQ(CopyBounded(untouched, "abc", 0), 1);
+  EXPECT_EQ(untouched[0], '#');
+}
+
+TEST(BuildHarmonicName, TableOfCases) {
+  struct Case {
+    int16_t side;
+    int16_t harmonic;
+    int16_t result;
+    const char* name;
+  };
+  const Case cases[] = {
+      {1, 0, 0, "Load"},     {0, 0, 0, "Source"},     {0, 9, 0, "Source_10th"},
+      {1, 10, 1, "Load"},    {2, 1, 0, "_2nd"},       {0, 1, 0, "Source_2nd"},
+      {1, 2, 0, "Load_3rd"}, {0, 3, 0, "Source_4th"}, {1, 8, 0, "Load_9th"},
+      {0, -1, 1, "Source"},  {-1, 0, 0, ""},          {-1, 10, 1, ""},
+  };
+  for (const Case& c : cases) {
+    char name[24];
+    std::memset(name, '#', sizeof name);
+    EXPECT_EQ(BuildHarmonicName(c.side, c.harmonic, name), c.result) << c.side << "/" << c.harmonic;
+    EXPECT_STREQ(name, c.name) << c.side << "/" << c.harmonic;
+  }
+  // The longest name and its terminator fit the 12 bytes a caller gives.
+  char exact[12];
+  EXPECT_EQ(BuildHarmonicName(0, 9, exact), 0);
+  EXPECT_EQ(std::strlen(exact), 11u);
+}
+
+TEST(CopyLineText, StopsAtLineFeedCarriageReturnOrCapacity) {
+  struct Case {
+    const char* source;
+    std::size_t capacity;
+    const char* copied;
+  };
+  const Case cases[] = {
+      {"label\r\n", 73, "label"},
+      {"a\rb\n", 73, "a"},
+      {"abc\n", 3, "ab"},
+      {"abc", 1, ""},
+      {"", 10, ""},
+      {"x y\n", 73, "x y"},
+  };
+  for (const Case& c : cases) {
+    char destination[80];
+    CopyLineText(destination, c.source, c.capacity);
+    EXPECT_STREQ(destination, c.copied) << c.source;
+  }
+}
+
+TEST(TakeToken, CutsToCapacityAndMovesPastTheWholeToken) {
+  const char* const text = " Vd  AVeryLongUserName\tPdc\r\n";
+  const char* cursor = text;
+  char token[13];
+  ASSERT_TRUE(TakeToken(&cursor, token, sizeof token));
+  EXPECT_STREQ(token, "Vd");
+  ASSERT_TRUE(TakeToken(&cursor, token, sizeof token));
+  EXPECT_STREQ(token, "AVeryLongUse");  // 12 characters
+  ASSERT_TRUE(TakeToken(&cursor, token, sizeof token));
+  EXPECT_STREQ(token, "Pdc");  // no CR kept
+  std::strcpy(token, "kept");
+  const char* before = cursor;
+  EXPECT_FALSE(TakeToken(&cursor, token, sizeof token));
+  EXPECT_STREQ(token, "kept");
+  EXPECT_EQ(cursor, before);
+}
+
+}  // namespace
+}  // namespace pullfile

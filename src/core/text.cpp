@@ -14,9 +14,7 @@ inline unsigned char Upper(char c) {
   return (u >= 'a' && u <= 'z') ? static_cast<unsigned char>(u - 32) : u;
 }
 
-inline bool IsTokenDelimiter(char c) {
-  return c == ' ' || c == ',' || c == '\t' || c == '\n';
-}
+inline bool IsTokenDelimiter(char c) { return c == ' ' || c == ',' || c == '\t' || c == '\n'; }
 
 // Case-insensitive comparison of the token [begin, end) with the whole of
 // name, as CompareNoCase(name, token) == 0.
@@ -44,7 +42,11 @@ const char* FindNoCase(const char* text, const char* pattern) {
 const char* FindToken(const char* text, const char* name) {
   const std::size_t length = std::strlen(text);
   const char* end = text + length;
-  if (length >= 2 && text[length - 2] == '\r') end = text + length - 2;
+  // A line that still ends in CR LF ends before the CR; any other CR is a
+  // character of its token.
+  if (length >= 2 && text[length - 2] == '\r' && text[length - 1] == '\n') {
+    end = text + length - 2;
+  }
   const char* p = text;
   while (p < end) {
     while (p < end && IsTokenDelimiter(*p)) ++p;
@@ -100,8 +102,8 @@ int16_t CopyBounded(char* destination, const char* source, std::uint64_t capacit
 }
 
 int16_t BuildHarmonicName(int16_t side, int16_t harmonic, char* name) {
-  static constexpr const char* kSuffixes[10] = {
-      "", "_2nd", "_3rd", "_4th", "_5th", "_6th", "_7th", "_8th", "_9th", "_10th"};
+  static constexpr const char* kSuffixes[10] = {"",     "_2nd", "_3rd", "_4th", "_5th",
+                                                "_6th", "_7th", "_8th", "_9th", "_10th"};
   const char* prefix = side == 0 ? "Source" : side == 1 ? "Load" : "";
   std::strcpy(name, prefix);
   if (harmonic < 0 || harmonic > 9) return 1;

@@ -19,8 +19,8 @@ inline bool Contains(const char* text, const char* pattern) {
 }
 
 // First token of text (delimiters: blank, comma, tab, newline) equal to
-// name ignoring case, or null.  A carriage return second to last in text
-// (a CR LF line end) ends the text.
+// name ignoring case, or null.  A CR LF line end ends the text before the
+// CR; a carriage return anywhere else is a token character.
 const char* FindToken(const char* text, const char* name);
 
 // Difference of the upper-cased characters at the first mismatch; 0 when
