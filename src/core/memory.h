@@ -51,8 +51,7 @@ class ContentBudget {
 };
 
 // Overflow-checked size arithmetic for counts read from files.
-inline bool MultiplyChecked(std::uint64_t a, std::uint64_t b,
-                            std::uint64_t* product) {
+inline bool MultiplyChecked(std::uint64_t a, std::uint64_t b, std::uint64_t* product) {
   if (a != 0 && b > UINT64_MAX / a) return false;
   *product = a * b;
   return true;
@@ -69,6 +68,12 @@ inline bool AddChecked(std::uint64_t a, std::uint64_t b, std::uint64_t* sum) {
 // after it fail; 0 switches failures off.  Counts per thread.
 void FailAllocationsFrom(long n);
 long AllocationsMade();
+// Bytes requested since the last FailAllocationsFrom, on this thread (an
+// upper bound of what was held at any one time).
+std::uint64_t BytesRequested();
+// Blocks allocated and not yet released on this thread; never reset, so a
+// test compares it before and after a read and its release.
+long BlocksHeld();
 #endif
 
 }  // namespace pullfile

@@ -1,0 +1,21 @@
+// Power vs bias files.
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz_input.h"
+#include "pullfile/pullfile.h"
+#include "support/record_walk.h"
+
+using namespace pullfile;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  fuzz::InputFile file(data, size);
+  fuzz::ErrorBuffer error;
+  auto record = fuzz::NewRecord<BiasSweepData>();
+  error.Check(ReadBiasSweepFile(file.path(), record.get(), error.text()));
+  test::Digest(*record);
+  FreeBiasSweepData(record.get());
+  test::Digest(*record);
+  FreeBiasSweepData(record.get());
+  return 0;
+}

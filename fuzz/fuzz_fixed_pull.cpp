@@ -1,0 +1,24 @@
+// Fixed pull files of all six kinds: the first input byte selects the kind,
+// the rest is the file.
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz_input.h"
+#include "pullfile/pullfile.h"
+#include "support/record_walk.h"
+
+using namespace pullfile;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const int32_t kind = data[0] % 6;
+  fuzz::InputFile file(data + 1, size - 1);
+  fuzz::ErrorBuffer error;
+  auto record = fuzz::NewRecord<FixedPullData>();
+  error.Check(ReadFixedPullFile(kind, file.path(), record.get(), error.text()));
+  test::Digest(*record);
+  FreeFixedPullData(record.get());
+  test::Digest(*record);
+  FreeFixedPullData(record.get());
+  return 0;
+}

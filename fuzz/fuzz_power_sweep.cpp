@@ -1,0 +1,21 @@
+// Swept files.
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz_input.h"
+#include "pullfile/pullfile.h"
+#include "support/record_walk.h"
+
+using namespace pullfile;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  fuzz::InputFile file(data, size);
+  fuzz::ErrorBuffer error;
+  auto record = fuzz::NewRecord<PowerSweepData>();
+  error.Check(ReadPowerSweepFile(file.path(), record.get(), error.text()));
+  test::Digest(*record);
+  FreePowerSweepData(record.get());
+  test::Digest(*record);
+  FreePowerSweepData(record.get());
+  return 0;
+}

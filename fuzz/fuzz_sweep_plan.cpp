@@ -1,0 +1,34 @@
+// Sweep plans of both layouts, and swept power files read as swept pulls:
+// whichever record the read chose, both are walked and released twice.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "fuzz_input.h"
+#include "pullfile/pullfile.h"
+#include "support/record_walk.h"
+
+using namespace pullfile;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  fuzz::InputFile file(data, size);
+  fuzz::ErrorBuffer error;
+  auto plan = fuzz::NewRecord<SweepPlanData>();
+  auto older = fuzz::NewRecord<SweepPlanDataOld>();
+  int32_t layout = -1;
+  error.Check(ReadSweepPlanFile(file.path(), plan.get(), older.get(), &layout, error.text()));
+  if (layout != PULLFILE_PLAN_CURRENT && layout != PULLFILE_PLAN_OLDER) {
+    std::fprintf(stderr, "contract broken: planLayout %d\n", int(layout));
+    std::abort();
+  }
+  test::Digest(*plan);
+  test::Digest(*older);
+  for (int round = 0; round < 2; ++round) {
+    FreeSweepPlanData(plan.get());
+    FreeSweepPlanDataOld(older.get());
+    test::Digest(*plan);
+    test::Digest(*older);
+  }
+  return 0;
+}
