@@ -1,0 +1,299 @@
+// The readers against the conversion floor, file by file, in one run.
+//
+// For every generated file the floor (every line read, every number token
+// converted with strtod) and the reader (one read call through the public
+// interface and its release) are timed one after the other.  The summary
+// gives MB/s, points per second, the reader's time as a multiple of the
+// floor's, the peak memory of a process that reads the file once against
+// the bytes of the records it built, and the growth of the time per point
+// over the sweep plan series.
+//
+// Own options (before the benchmark library's):
+//   --data_dir=DIR   where the generated files are kept (made when missing)
+//   --table=FILE     also write the summary as a Markdown table
+//   --quick          only the files below 100,000 points
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "floor.h"
+#include "generate.h"
+#include "records.h"
+
+namespace pullfile::bench {
+namespace {
+
+struct Case {
+  std::string file;    // name of the generated file
+  std::string reader;  // what reads it
+  std::string series;  // growth series it belongs to, or empty
+  ReaderKind kind;
+  const char* peakKind;        // argument of the peak tool
+  int layout;                  // expected planLayout of the sweep plan reads
+  std::int64_t storedPerFile;  // points the reader stores; 0: all of the file's
+  bool large;                  // 100,000 points or more: left out by --quick
+  std::function<Written(const std::string&)> generate;
+};
+
+std::vector<Case> AllCases() {
+  using namespace std::placeholders;
+  const ReaderKind fixed = ReaderKind::kFixedPull, plan = ReaderKind::kSweepPlan;
+  std::vector<Case> cases;
+  for (int positions : {1000, 10000, 30000}) {
+    cases.push_back({"fixed_pull_" + std::to_string(positions) + ".txt", "fixed pull", "fixed pull",
+                     fixed, "fixed", 0, 0, false, std::bind(WriteFixedPull, _1, positions)});
+  }
+  // Frequencies x load states x 3 voltages x 17 powers, 1 % unmeasured.
+  const std::pair<int, int> shapes[] = {{1, 20}, {4, 49}, {40, 49}, {401, 49}};
+  for (auto [frequencies, states] : shapes) {
+    const int points = frequencies * states * 51;
+    cases.push_back({"sweep_plan_" + std::to_string(points) + ".txt", "sweep plan", "sweep plan",
+                     plan, "plan", PULLFILE_PLAN_CURRENT, 0, points >= 100000,
+                     std::bind(WriteSweepPlan, _1, frequencies, states)});
+  }
+  cases.push_back({"older_plan_210000.txt", "older sweep plan", "", plan, "plan",
+                   PULLFILE_PLAN_OLDER, 0, true, std::bind(WriteOlderPlan, _1, 20, 100)});
+  cases.push_back({"swept_pull_51000.txt", "swept pull", "", plan, "plan", PULLFILE_PLAN_OLDER, 0,
+                   false, std::bind(WriteMultiSweep, _1, 1000, 51, false)});
+  // The swept power reader keeps the first sweep of a multi-sweep file.
+  cases.push_back({"multi_sweep_waves_808.txt", "swept power, wave data", "",
+                   ReaderKind::kPowerSweep, "sweep", 0, 101, false,
+                   std::bind(WriteMultiSweep, _1, 8, 101, true)});
+  return cases;
+}
+
+// What the run learns about one file.
+struct Result {
+  std::int64_t fileBytes = 0;
+  std::int64_t filePoints = 0;
+  std::int64_t storedPoints = 0;
+  std::int64_t recordBytes = 0;
+  std::int64_t peakBytes = 0;
+  std::string checksum;
+  std::string problem;  // why the reader could not be timed
+  std::vector<double> floorSeconds;
+  std::vector<double> readerSeconds;
+};
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0.0;
+  std::sort(values.begin(), values.end());
+  const std::size_t mid = values.size() / 2;
+  return values.size() % 2 ? values[mid] : 0.5 * (values[mid - 1] + values[mid]);
+}
+
+// Generates the file unless an earlier run left it complete; the ".points"
+// note is written last, so a file without one is incomplete.
+Written Prepare(const Case& c, const std::string& path) {
+  const std::string note = path + ".points";
+  std::ifstream in(note);
+  Written written;
+  if (in >> written.points >> written.bytes && std::filesystem::exists(path) &&
+      std::int64_t(std::filesystem::file_size(path)) == written.bytes) {
+    return written;
+  }
+  std::fprintf(stderr, "generating %s\n", path.c_str());
+  written = c.generate(path);
+  std::ofstream(note) << written.points << ' ' << written.bytes << '\n';
+  return written;
+}
+
+// The peak tool reads the file once in a process of its own.
+void MeasurePeak(const Case& c, const std::string& path, Result* r) {
+  const std::string out = path + ".peak";
+  const std::string command = std::string("\"") + PULLFILE_PEAK_TOOL + "\" " + c.peakKind + " \"" +
+                              path + "\" > \"" + out + "\"";
+  if (std::system(command.c_str()) != 0) return;
+  std::ifstream in(out);
+  std::string line;
+  std::getline(in, line);
+  std::replace(line.begin(), line.end(), '=', ' ');
+  std::istringstream fields(line);
+  std::string key, value;
+  while (fields >> key >> value) {
+    if (key == "peak_bytes") r->peakBytes = std::stoll(value);
+    if (key == "checksum") r->checksum = value;
+  }
+}
+
+// One checked read: the reader must succeed, choose the expected layout
+// and store every point the file holds.
+void Verify(const Case& c, const std::string& path, Result* r) {
+  ReaderRun run(c.kind);
+  const int status = run.Read(path);
+  const RecordStats stats = run.Stats();
+  r->storedPoints = stats.points;
+  r->recordBytes = stats.bytes;
+  const std::int64_t expected = c.storedPerFile > 0 ? c.storedPerFile : r->filePoints;
+  if (status != 0) {
+    r->problem = std::string("read failed: ") + run.error();
+  } else if (c.kind == ReaderKind::kSweepPlan && run.planLayout() != c.layout) {
+    r->problem = "read into the wrong layout " + std::to_string(run.planLayout());
+  } else if (stats.points != expected) {
+    r->problem =
+        "stored " + std::to_string(stats.points) + " of " + std::to_string(expected) + " points";
+  }
+}
+
+template <class Body>
+void TimeIterations(benchmark::State& state, std::vector<double>* seconds, Body body) {
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    body();
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    state.SetIterationTime(elapsed.count());
+    seconds->push_back(elapsed.count());
+  }
+}
+
+void RegisterCase(const Case& c, const std::string& path, Result* r) {
+  auto floor = [path, r](benchmark::State& state) {
+    FloorResult sum;
+    TimeIterations(state, &r->floorSeconds, [&] {
+      FloorResult one;
+      ReadFloor(path, &one);
+      sum.numbers += one.numbers;
+      benchmark::DoNotOptimize(one.sum);
+    });
+    state.SetBytesProcessed(state.iterations() * r->fileBytes);
+    state.SetItemsProcessed(state.iterations() * r->filePoints);
+  };
+  auto reader = [c, path, r](benchmark::State& state) {
+    if (!r->problem.empty()) {
+      state.SkipWithError(r->problem.c_str());
+      return;
+    }
+    ReaderRun run(c.kind);
+    TimeIterations(state, &r->readerSeconds, [&] {
+      run.Read(path);
+      run.Free();
+    });
+    state.SetBytesProcessed(state.iterations() * r->fileBytes);
+    state.SetItemsProcessed(state.iterations() * r->storedPoints);
+    const double floorTime = Median(r->floorSeconds);
+    if (floorTime > 0) state.counters["floor_ratio"] = Median(r->readerSeconds) / floorTime;
+    state.counters["records_MB"] = double(r->recordBytes) / 1e6;
+    state.counters["peak_MB"] = double(r->peakBytes) / 1e6;
+  };
+  for (auto& [name, body] :
+       {std::pair<std::string, std::function<void(benchmark::State&)>>{"floor/" + c.file, floor},
+        {"read/" + c.file, reader}}) {
+    benchmark::RegisterBenchmark(name.c_str(), body)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(0.5);
+  }
+}
+
+std::string Format(const char* format, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+// The summary as Markdown: one row per file, then the growth series.
+std::string Summary(const std::vector<Case>& cases, const std::vector<Result>& results) {
+  std::ostringstream t;
+  t << "| File | Reader | File MB | Points | Reader ms | Floor ms | Reader / floor | "
+       "Reader MB/s | Points/s | Records MB | Peak MB | Peak limit MB |\n"
+    << "|---|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|\n";
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Result& r = results[i];
+    const double reader = Median(r.readerSeconds), floor = Median(r.floorSeconds);
+    const double mb = double(r.fileBytes) / 1e6;
+    t << "| " << cases[i].file << " | " << cases[i].reader << " | " << Format("%.1f", mb) << " | "
+      << r.storedPoints << " | ";
+    if (!r.problem.empty() || reader <= 0) {
+      t << "not timed: " << r.problem << " | " << Format("%.1f", floor * 1e3) << " | | | | | | |\n";
+      continue;
+    }
+    t << Format("%.1f", reader * 1e3) << " | " << Format("%.1f", floor * 1e3) << " | "
+      << Format("%.2f", reader / floor) << " | " << Format("%.0f", mb / reader) << " | "
+      << Format("%.3g", double(r.storedPoints) / reader) << " | "
+      << Format("%.1f", double(r.recordBytes) / 1e6) << " | "
+      << Format("%.1f", double(r.peakBytes) / 1e6) << " | "
+      << Format("%.1f", (1.1 * double(r.recordBytes) + 16e6) / 1e6) << " |\n";
+  }
+  std::map<std::string, std::vector<std::pair<std::int64_t, double>>> series;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Result& r = results[i];
+    if (cases[i].series.empty() || r.readerSeconds.empty() || r.storedPoints == 0) continue;
+    series[cases[i].series].push_back(
+        {r.storedPoints, Median(r.readerSeconds) * 1e9 / double(r.storedPoints)});
+  }
+  for (const auto& [name, rows] : series) {
+    t << "\nGrowth, " << name << ":\n\n| Points | ns per point | Against the largest |\n"
+      << "|--:|--:|--:|\n";
+    for (const auto& [points, ns] : rows) {
+      t << "| " << points << " | " << Format("%.0f", ns) << " | "
+        << Format("%+.1f %%", 100.0 * (ns / rows.back().second - 1.0)) << " |\n";
+    }
+  }
+  return t.str();
+}
+
+// Takes this program's own options out of argv.
+std::string TakeOption(int* argc, char** argv, const std::string& name, std::string fallback) {
+  for (int i = 1; i < *argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == name || arg.rfind(name + "=", 0) == 0) {
+      fallback = arg == name ? "1" : arg.substr(name.size() + 1);
+      for (int j = i; j + 1 < *argc; ++j) argv[j] = argv[j + 1];
+      --*argc;
+      break;
+    }
+  }
+  return fallback;
+}
+
+}  // namespace
+}  // namespace pullfile::bench
+
+int main(int argc, char** argv) {
+  using namespace pullfile::bench;
+  std::setlocale(LC_ALL, "C");
+  const std::string dataDir = TakeOption(&argc, argv, "--data_dir", PULLFILE_BENCH_DATA);
+  const std::string table = TakeOption(&argc, argv, "--table", "");
+  const bool quick = TakeOption(&argc, argv, "--quick", "") == "1";
+  benchmark::Initialize(&argc, argv);
+  std::filesystem::create_directories(dataDir);
+
+  std::vector<Case> cases;
+  for (const Case& c : AllCases()) {
+    if (!quick || !c.large) cases.push_back(c);
+  }
+  std::vector<Result> results(cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const std::string path = (std::filesystem::path(dataDir) / cases[i].file).string();
+    const Written written = Prepare(cases[i], path);
+    results[i].fileBytes = written.bytes;
+    results[i].filePoints = written.points;
+    Verify(cases[i], path, &results[i]);
+    if (results[i].problem.empty()) MeasurePeak(cases[i], path, &results[i]);
+    RegisterCase(cases[i], path, &results[i]);
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+
+  const std::string summary = Summary(cases, results);
+  std::printf("\n%s", summary.c_str());
+  if (!table.empty()) std::ofstream(table) << summary;
+  bool failed = false;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Result& r = results[i];
+    std::fprintf(stderr, "%s %s checksum %s\n", r.problem.empty() ? "ok" : "FAILED",
+                 cases[i].file.c_str(), r.checksum.c_str());
+    failed = failed || !r.problem.empty();
+  }
+  return failed ? 1 : 0;
+}

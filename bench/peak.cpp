@@ -1,0 +1,61 @@
+// Reads one file once, as a host would, and reports the process's peak
+// memory next to the bytes of the records the read built, and a checksum of
+// their content.  Run as a process of its own so that the peak belongs to
+// this one read:
+//
+//   pullfile_peak fixed|sweep|plan <file>
+//
+// prints "status=0 points=... record_bytes=... peak_bytes=... checksum=...".
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "records.h"
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <sys/resource.h>
+#endif
+
+namespace {
+
+// Peak resident memory of this process in bytes; 0 where it is unknown.
+long long PeakResidentBytes() {
+#if defined(__unix__) || defined(__APPLE__)
+  struct rusage usage {};
+  if (getrusage(RUSAGE_SELF, &usage) != 0) return 0;
+#if defined(__APPLE__)
+  return static_cast<long long>(usage.ru_maxrss);
+#else
+  return static_cast<long long>(usage.ru_maxrss) * 1024;
+#endif
+#else
+  return 0;
+#endif
+}
+
+bool KindOf(const char* name, pullfile::bench::ReaderKind* kind) {
+  using pullfile::bench::ReaderKind;
+  if (std::strcmp(name, "fixed") == 0) return *kind = ReaderKind::kFixedPull, true;
+  if (std::strcmp(name, "sweep") == 0) return *kind = ReaderKind::kPowerSweep, true;
+  if (std::strcmp(name, "plan") == 0) return *kind = ReaderKind::kSweepPlan, true;
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  pullfile::bench::ReaderKind kind{};
+  if (argc != 3 || !KindOf(argv[1], &kind)) {
+    std::fprintf(stderr, "usage: %s fixed|sweep|plan <file>\n", argv[0]);
+    return 2;
+  }
+  pullfile::bench::ReaderRun run(kind);
+  const int status = run.Read(argv[2]);
+  const long long peak = PeakResidentBytes();
+  const pullfile::bench::RecordStats stats = run.Stats();
+  std::printf("status=%d points=%lld record_bytes=%lld peak_bytes=%lld checksum=%016llx\n", status,
+              static_cast<long long>(stats.points), static_cast<long long>(stats.bytes), peak,
+              static_cast<unsigned long long>(stats.checksum));
+  if (status != 0) std::fprintf(stderr, "%s\n", run.error());
+  return status == 0 ? 0 : 1;
+}
