@@ -1,0 +1,381 @@
+"""Plots of bench data files.
+
+- Fixed pull files: a Smith chart with the measured reflection coefficients
+  as dots, contours of one or more quantities interpolated over them by
+  Delaunay triangulation, and the best point of each quantity marked.
+- Swept power, power vs bias and power vs tone spacing files: the
+  quantities against drive, bias or tone spacing, one panel each.
+- Sweep plans: one panel per frequency (or the chosen frequency).
+
+Every figure function returns (figure, details); details records what was
+drawn (contour levels, best points), so callers and tests can check it.
+"""
+
+import matplotlib
+
+matplotlib.use("Agg")
+
+import matplotlib.pyplot as plt  # noqa: E402
+import matplotlib.tri as mtri  # noqa: E402
+import numpy as np  # noqa: E402
+from matplotlib.ticker import MaxNLocator  # noqa: E402
+
+from . import _catalog as cat  # noqa: E402
+from ._read import (BiasSweep, FixedPull, OlderSweepPlan, PowerSweep, SweepPlan,  # noqa: E402
+                    ToneSweep, TUNER_NAMES)
+from .smith import draw_smith_chart, polar_text  # noqa: E402
+
+CONTOUR_COLOURS = ("#1f5fbf", "#c0392b", "#2e8b3a")
+
+# Quantities for which the smallest value is the best one: distortion,
+# spurious and mismatch figures.  Everything else is best at its maximum.
+_LOWER_IS_BETTER = ("ACPR", "EVM", "I3", "I5", "I7", "Refl", "Spur", "C_2nd", "C_3rd",
+                    cat.GAMMA + "in_mag")
+
+_DEFAULTS = {
+    "fixed": ("Pout",),
+    "swept": ("Pout", "Gt", "Eff"),
+    "tone": ("C/I3", "I3", "Pout", "Gt"),
+    "plan": ("Pout",),
+}
+
+
+class PlotError(ValueError):
+    """A plot that the file cannot give (an unknown quantity, no data)."""
+
+
+def lower_is_better(name):
+    return name.startswith(_LOWER_IS_BETTER)
+
+
+def axis_label(data, name):
+    unit = data.units.get(name, "")
+    return f"{name} ({unit})" if unit and unit != "Real Imag" else name
+
+
+def _scalar_names(data):
+    return [n for n, v in data.quantities.items() if not np.iscomplexobj(v)]
+
+
+def choose_quantities(data, wanted, defaults):
+    """Catalog names of the quantities to plot: the ones asked for (an
+    unknown one is an error), else the present defaults, else the first
+    scalar quantity of the file."""
+    scalars = _scalar_names(data)
+    if wanted:
+        names = []
+        for name in wanted:
+            key = data.key(name)
+            if key is None or key not in scalars:
+                raise PlotError(f"the file holds no quantity {name!r}; it holds "
+                                + ", ".join(scalars))
+            names.append(key)
+        return names
+    names = [key for key in (data.key(n) for n in defaults) if key in scalars]
+    if not names and scalars:
+        names = [n for n in scalars if n != "Freq"][:1] or scalars[:1]
+    if not names:
+        raise PlotError("the file holds no quantity to plot")
+    return names
+
+
+def contour_levels(values, count=8):
+    """Round contour levels inside the range of the values.  Levels within
+    a few per cent of the extremes are left out: they would draw only
+    fragments around single measured points."""
+    finite = values[np.isfinite(values)]
+    if len(finite) == 0:
+        return np.array([])
+    low, high = float(finite.min()), float(finite.max())
+    if high <= low:
+        return np.array([])
+    margin = 0.04 * (high - low)
+    ticks = MaxNLocator(nbins=count, steps=[1, 2, 2.5, 5, 10]).tick_values(low, high)
+    return ticks[(ticks > low + margin) & (ticks < high - margin)]
+
+
+# ---------------------------------------------------------------------------
+# Smith chart with contours
+
+
+def _triangulation(gamma):
+    tri = mtri.Triangulation(gamma.real, gamma.imag)
+    # Slivers along the edge of the measured region give contours that the
+    # data does not support.
+    tri.set_mask(mtri.TriAnalyzer(tri).get_flat_tri_mask(min_circle_ratio=0.02))
+    return tri
+
+
+def _smooth(tri, values):
+    """The field on a finer mesh: a C1 cubic through the measured values
+    draws round contours instead of the facets of the triangles, and still
+    takes exactly the measured value at every measured point."""
+    interpolator = mtri.CubicTriInterpolator(tri, values, kind="geom")
+    return mtri.UniformTriRefiner(tri).refine_field(values, interpolator, subdiv=3)
+
+
+def _best(values, name):
+    return int(np.nanargmin(values) if lower_is_better(name) else np.nanargmax(values))
+
+
+def contour_on_smith(ax, data, gamma, names, selection=None):
+    """Draws the chart, the measured points and the contours of names over
+    gamma (a complex array); returns {name: {"levels", "best", "value"}}."""
+    draw_smith_chart(ax)
+    keep = np.isfinite(gamma) if selection is None else selection & np.isfinite(gamma)
+    gamma = gamma[keep]
+    ax.plot(gamma.real, gamma.imag, "o", color="#202020", markersize=3, zorder=6,
+            label=f"measured Γ ({len(gamma)} points)")
+    details = {}
+    if len(gamma) < 3:
+        return details
+    tri = _triangulation(gamma)
+    for colour, name in zip(CONTOUR_COLOURS, names):
+        values = data[name][keep]
+        levels = contour_levels(values)
+        lines = None
+        if len(levels):
+            fine, fine_values = _smooth(tri, values)
+            lines = ax.tricontour(fine, fine_values, levels=levels, colors=colour,
+                                  linewidths=1.2, zorder=4)
+            ax.clabel(lines, fmt="%g", fontsize=7.5, inline=True, inline_spacing=2)
+            ax.plot([], [], color=colour, linewidth=1.2,
+                    label=f"{axis_label(data, name)} contours")
+        k = _best(values, name)
+        details[name] = {"levels": levels, "best": k, "value": float(values[k]),
+                         "gamma": complex(gamma[k]), "contours": lines}
+        _mark_best(ax, data, name, values[k], gamma[k], colour)
+    return details
+
+
+def _mark_best(ax, data, name, value, gamma, colour):
+    """A star at the best point, its value beside it, and a legend entry
+    that gives value and reflection coefficient."""
+    unit = data.units.get(name, "")
+    which = "min" if lower_is_better(name) else "max"
+    ax.plot(gamma.real, gamma.imag, "*", color=colour, markersize=16, markeredgecolor="white",
+            markeredgewidth=0.8, zorder=7,
+            label=f"{which} {name} {value:.2f} {unit} at Γ = {polar_text(gamma)}")
+    ax.annotate(f"{value:.2f}", xy=(gamma.real, gamma.imag), xytext=(7, 7),
+                textcoords="offset points", fontsize=8.5, fontweight="bold", color=colour,
+                zorder=8, bbox=dict(boxstyle="round,pad=0.2", fc="white", ec="none", alpha=0.85))
+
+
+def fixed_pull_figure(data, quantities=None):
+    names = choose_quantities(data, quantities, _DEFAULTS["fixed"])
+    fig, ax = plt.subplots(figsize=(7.6, 8.6))
+    details = contour_on_smith(ax, data, data.pulled_gamma, names)
+    ax.legend(loc="upper center", bbox_to_anchor=(0.5, 0.0), fontsize=8.5, frameon=False,
+              ncol=1)
+    side = "Load" if data.pulled_side == "load" else "Source"
+    harmonic = {1: "", 2: " 2nd harmonic", 3: " 3rd harmonic"}[data.pulled_harmonic]
+    title = f"{side}{harmonic} pull at {data.frequency:g} GHz: " + ", ".join(
+        axis_label(data, n) for n in names) + " contours"
+    if data.label:
+        title += "\n" + data.label
+    ax.set_title(title, fontsize=10.5, pad=22)
+    fig.tight_layout()
+    return fig, details
+
+
+# ---------------------------------------------------------------------------
+# Swept files
+
+
+def swept_axis(data):
+    """(x values, x label, log scale) of a swept file."""
+    if isinstance(data, BiasSweep):
+        return data.bias_values, f"{data.bias_name} ({data.bias_unit})", False
+    if isinstance(data, ToneSweep):
+        x = data.tone_spacing
+        positive = x[x > 0]
+        log = len(positive) == len(x) and len(x) > 1 and positive.max() >= 10 * positive.min()
+        return x, "Tone spacing (MHz)", log
+    if "Pin_avail" in data:
+        return data["Pin_avail"], axis_label(data, "Pin_avail"), False
+    x = np.linspace(data.sweep_start, data.sweep_stop, len(data))
+    return x, "Drive (sweep setting)", False
+
+
+def swept_figure(data, quantities=None):
+    defaults = _DEFAULTS["tone" if isinstance(data, ToneSweep) else "swept"]
+    names = choose_quantities(data, quantities, defaults)
+    x, xlabel, log = swept_axis(data)
+    fig, axes = plt.subplots(len(names), 1, sharex=True, squeeze=False,
+                             figsize=(7.5, 2.4 + 2.1 * len(names)))
+    for ax, name in zip(axes[:, 0], names):
+        ax.plot(x, data[name], "o-", markersize=3.5, linewidth=1.4)
+        ax.set_ylabel(axis_label(data, name))
+        ax.grid(True, color="#d8d8d8", linewidth=0.6)
+        if log:
+            ax.set_xscale("log")
+    axes[-1, 0].set_xlabel(xlabel)
+    kind = {PowerSweep: "Swept power", BiasSweep: "Power vs bias",
+            ToneSweep: "Power vs tone spacing"}[type(data)]
+    axes[0, 0].set_title(f"{kind} at {data.frequency:g} GHz" +
+                         (f": {data.label}" if data.label else ""), fontsize=10.5)
+    fig.tight_layout()
+    return fig, {"x": x, "quantities": names}
+
+
+# ---------------------------------------------------------------------------
+# Sweep plans
+
+
+def _frequency_panels(data, frequency):
+    indexes = list(range(len(data.frequencies)))
+    if frequency is None:
+        return indexes
+    if not indexes:
+        raise PlotError("the plan holds no frequency")
+    nearest = int(np.argmin(np.abs(data.frequencies - frequency)))
+    if abs(data.frequencies[nearest] - frequency) > 1e-6 * max(1.0, abs(frequency)):
+        raise PlotError(f"the plan has no frequency {frequency:g} GHz; it has "
+                        + ", ".join(f"{f:g}" for f in data.frequencies))
+    return [nearest]
+
+
+def _panel_grid(count):
+    columns = min(count, 3)
+    rows = -(-count // columns)
+    fig, axes = plt.subplots(rows, columns, squeeze=False,
+                             figsize=(4.6 * columns + 0.6, 3.8 * rows + 0.8))
+    for ax in axes.flat[count:]:
+        ax.set_visible(False)
+    return fig, list(axes.flat[:count])
+
+
+def _curves(ax, x, y, groups, labels, xlabel, ylabel):
+    """One line per group, points in x order; at most ten in the legend."""
+    keys = sorted(set(groups))
+    colours = plt.cm.viridis(np.linspace(0, 0.9, max(len(keys), 1)))
+    for colour, key in zip(colours, keys):
+        rows = [i for i, g in enumerate(groups) if g == key and np.isfinite(y[i])]
+        rows.sort(key=lambda i: x[i])
+        if rows:
+            ax.plot(x[rows], y[rows], "o-", color=colour, markersize=3, linewidth=1.2,
+                    label=labels.get(key) if len(keys) <= 10 else None)
+    ax.set_xlabel(xlabel)
+    ax.set_ylabel(ylabel)
+    ax.grid(True, color="#d8d8d8", linewidth=0.6)
+    if 1 < len(keys) <= 10:
+        ax.legend(fontsize=7, loc="best")
+    return len(keys)
+
+
+def _plan_x_level(data):
+    """The innermost sweep level whose swept quantity the points carry."""
+    for level in reversed(range(len(data.sweeps))):
+        quantity = data.sweeps[level].quantity
+        if quantity and not data.sweeps[level].is_gamma and quantity in data:
+            return level
+    return None
+
+
+def _step_label(data, level, row):
+    sweep = data.sweeps[level]
+    quantity = sweep.quantity
+    if quantity and quantity in data:
+        value = data[quantity][row]
+        if np.iscomplexobj(value):
+            return f"{sweep.name} {polar_text(value)}"
+        return f"{sweep.name} {value:g} {sweep.unit}".strip()
+    return f"{sweep.name} step {data.indices[row, level] + 1}"
+
+
+def _current_plan_panel(ax, data, f, name):
+    rows = np.flatnonzero((data.frequency_index == f) & data.measured)
+    level = _plan_x_level(data)
+    gammas = [j for j, s in enumerate(data.sweeps) if s.is_gamma and s.quantity in data]
+    if level is None and gammas:
+        outer = np.all(np.delete(data.indices, gammas[0], axis=1) == 0, axis=1)
+        selection = np.zeros(len(data), dtype=bool)
+        selection[rows] = True
+        return contour_on_smith(ax, data, data[data.sweeps[gammas[0]].quantity], [name],
+                                selection & outer)
+    if level is None:
+        x, xlabel = np.arange(len(data), dtype=float), "point"
+    else:
+        quantity = data.sweeps[level].quantity
+        x, xlabel = data[quantity], axis_label(data, quantity)
+    others = [j for j in range(len(data.sweeps)) if j != level]
+    groups = [tuple(data.indices[r, others]) for r in rows]
+    labels = {}
+    for r, g in zip(rows, groups):
+        labels.setdefault(g, ", ".join(_step_label(data, j, r) for j in others))
+    y = data[name][rows]
+    _curves(ax, x[rows], y, groups, labels, xlabel, axis_label(data, name))
+    return {}
+
+
+_TUNER_GAMMA = {0: "ΓSrc", 1: "ΓLd", 2: "ΓLd_2nd", 3: "ΓLd_3rd", 4: "ΓSrc_2nd", 5: "ΓSrc_3rd"}
+
+
+def _older_plan_panel(ax, data, f, name):
+    rows = np.flatnonzero(data.frequency_index == f)
+    if "Pin_avail" in data:
+        x, xlabel = data["Pin_avail"], axis_label(data, "Pin_avail")
+    else:
+        x, xlabel = data.power_values[data.power_index], "Drive (sweep setting)"
+    groups = [(data.tuner[r], data.state[r], data.bias_index[r]) for r in rows]
+    labels = {}
+    for r, g in zip(rows, groups):
+        labels.setdefault(g, _older_label(data, r))
+    _curves(ax, x[rows], data[name][rows], groups, labels, xlabel, axis_label(data, name))
+    return {}
+
+
+def _older_label(data, row):
+    tuner = data.tuner[row]
+    parts = []
+    gamma = _TUNER_GAMMA.get(tuner)
+    if gamma in data:
+        parts.append(f"{TUNER_NAMES[tuner]} Γ {polar_text(data[gamma][row])}")
+    else:
+        parts.append(f"{TUNER_NAMES[tuner]} state {data.state[row] + 1}")
+    if len(data.bias_values) > 1:
+        parts.append(f"bias {data.bias_values[data.bias_index[row]]:g}")
+    return ", ".join(parts)
+
+
+def plan_figure(data, quantity=None, frequency=None):
+    names = choose_quantities(data, [quantity] if quantity else None, _DEFAULTS["plan"])
+    panels = _frequency_panels(data, frequency)
+    if not panels:
+        raise PlotError("the plan holds no frequency")
+    fig, axes = _panel_grid(len(panels))
+    details = {}
+    draw = _current_plan_panel if isinstance(data, SweepPlan) else _older_plan_panel
+    for ax, f in zip(axes, panels):
+        details[f] = draw(ax, data, f, names[0])
+        ax.set_title(f"{data.frequencies[f]:g} GHz", fontsize=10)
+    kind = "Sweep plan" if isinstance(data, SweepPlan) else (
+        "Swept pull" if data.kind == "swept-pull" else "Sweep plan (older layout)")
+    fig.suptitle(f"{kind}: {axis_label(data, names[0])}" +
+                 (f" — {data.label}" if data.label else ""), fontsize=11)
+    fig.tight_layout()
+    return fig, details
+
+
+# ---------------------------------------------------------------------------
+
+
+def figure(data, quantities=None, frequency=None):
+    """The figure that suits the file kind."""
+    if isinstance(data, FixedPull):
+        return fixed_pull_figure(data, quantities)
+    if isinstance(data, (PowerSweep, BiasSweep, ToneSweep)):
+        return swept_figure(data, quantities)
+    if isinstance(data, (SweepPlan, OlderSweepPlan)):
+        return plan_figure(data, quantities[0] if quantities else None, frequency)
+    raise PlotError(f"no plot for {type(data).__name__}")
+
+
+def save(data, output, quantities=None, frequency=None):
+    """Draws the file's figure into output (.png or .svg); returns details."""
+    fig, details = figure(data, quantities, frequency)
+    try:
+        fig.savefig(output, dpi=150, bbox_inches="tight", pad_inches=0.15)
+    finally:
+        plt.close(fig)
+    return details
