@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "core/text_file.h"
 #include "pullfile/pullfile.h"
 
 namespace pullfile {
@@ -14,7 +15,68 @@ namespace pullfile {
 int16_t ReadSweepPlan(const char* path, const ParameterCatalog& catalog, SweepPlanData* data,
                       SweepPlanDataOld* dataOld, int32_t* planLayout, char* errorText);
 
+// Status of ReadCurrentSweepPlan when the title is not the current one:
+// the caller goes on with the older layout.
+constexpr int16_t kNotCurrentLayout = 2;
+
+// The current layout.  0 success, 1 failure (message in errorText),
+// kNotCurrentLayout, or the code of the wave data allocation.  A failed
+// read holds no heap blocks.
+int16_t ReadCurrentSweepPlan(const char* path, const ParameterCatalog& catalog, SweepPlanData* data,
+                             char* errorText);
+
+// Kind code of a sweep variable name (exact, case-sensitive match): 0 and
+// *kind written, or 1 and nothing written.
+int16_t LookupSweepKind(const char* name, int16_t* kind);
+
+// The most frequencies a current-layout plan may list.
+constexpr int kMaxPlanFrequencies = 401;
+
+// Step counts read from a plan's frequency table: counts[j][f] for sweep
+// level j at frequency f, 1 for the levels the plan does not sweep.
+struct StepTable {
+  int16_t counts[PULLFILE_SWEEP_LEVELS][kMaxPlanFrequencies] = {};
+};
+
+// Allocates frequencies (zeros), the six step-count arrays (copies of
+// steps) and the point tree (points cleared) for data->frequencyCount
+// frequencies.  1 with nothing held when memory runs out or the count is
+// negative or above kMaxPlanFrequencies.
+int16_t BuildPointTree(SweepPlanData* data, const StepTable& steps);
+
+// Frees the tree, its points' wave data, the step counts and frequencies;
+// nothing when the record holds no tree.  Always 0.
 int16_t ReleaseSweepPlanData(SweepPlanData* data);
+
+// The older layout; a file whose title is not the older one is read as a
+// swept pull.  0 success, 1 failure, or the wave allocation's code.  A
+// failed read holds no heap blocks and leaves frequencyCount 0.
+int16_t ReadOlderSweepPlan(const char* path, const ParameterCatalog& catalog,
+                           SweepPlanDataOld* dataOld, char* errorText);
+
+// Names of the eight tuners, by TunerIndex.
+using TunerNames = const char* const[PULLFILE_TUNERS];
+extern const TunerNames kTunerNames;
+
+// A swept power file read as a swept pull: one frequency, one bias value,
+// the swept tuner's states are the file's sweeps.  Same results.
+int16_t ReadSweptPull(const char* path, const ParameterCatalog& catalog,
+                      const TunerNames& tunerNames, SweepPlanDataOld* dataOld, char* errorText);
+
+// Results of ReadPlanBlock.
+enum class BlockStatus : int16_t {
+  kRead = 0,       // every line of the block was there
+  kMalformed = 1,  // missing "=" or "(", or the file ended in the block's head
+  kTooMany = 2,    // the block announces more points than powerCount (or < 0)
+  kFileEnded = 3,  // the file ended inside the data lines: the rest stays unmeasured
+};
+
+// One power sweep block of an older plan into points[t][f][s][b].
+BlockStatus ReadPlanBlock(TextFile& file, int16_t tuner, int16_t frequency, int16_t state,
+                          int16_t bias, SweepPlanDataOld* dataOld);
+
+// Frees every array of the record and its points' wave data, and empties
+// the counts; harmless on an empty record and twice.  Always 0.
 int16_t ReleaseSweepPlanDataOld(SweepPlanDataOld* data);
 
 }  // namespace pullfile

@@ -1,0 +1,460 @@
+// A sweep plan of the current layout, line by line:
+//
+//   title              "Power sweep plan data file"
+//   label              "! text"
+//   date               "Date/time: 05/14/2011 10:00"
+//   frequency count    "Frequencies = 2"
+//   sweep count        "Sweeps = 2"
+//   one line per sweep "Sweep 1: <Pout> <dBm>"   name and unit, outermost first
+//   one line           not interpreted (the table heading)
+//   frequency table    "1.900 2 3": frequency, then the step count of each sweep
+//   user block         "User params = 2", "User names: ...", "User units: ..."
+//                      (each optional), then one line not interpreted
+//   per frequency, separated by one line:
+//     "Frequency = 1.900"
+//     "LSNA data: pairs = 1 harmonics = 2 sidebands = 0 scale = 1.0" (optional)
+//     "Source gammas = 1 Load gammas = 1"  pairs per point line
+//     column header
+//     one point line per step combination, innermost sweep fastest:
+//       measured flag, source pairs, load pairs, data columns
+//     wave data, one entry per point (one ignored line for an unmeasured point)
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "core/catalog.h"
+#include "core/data_line.h"
+#include "core/error_text.h"
+#include "core/header_map.h"
+#include "core/lsna.h"
+#include "core/memory.h"
+#include "core/scan.h"
+#include "core/text.h"
+#include "core/text_file.h"
+#include "sweep_plan/plan_lines.h"
+#include "sweep_plan/point_tree.h"
+#include "sweep_plan/sweep_plan.h"
+
+namespace pullfile {
+namespace {
+
+constexpr std::size_t kLineLimit = 4096;    // at most 4095 characters a line
+constexpr std::size_t kSweepTextSize = 19;  // sweep names and units: 18 characters
+constexpr double kFrequencyTolerance = 1e-9;
+
+struct SweepKindName {
+  const char* name;
+  int16_t code;
+};
+
+constexpr SweepKindName kSweepKinds[] = {
+    {"Freq", 1},
+    {"Pin_avail", 2},
+    {"Pout", 3},
+    {"Vq_out", 4},
+    {"V_out", 4},
+    {"Iq_out", 5},
+    {"I_out", 5},
+    {"Vq_in", 6},
+    {"V_in", 6},
+    {"Iq_in", 7},
+    {"I_in", 7},
+    {"Vq_aux1", 8},
+    {"V_aux1", 8},
+    {"Vq_aux2", 9},
+    {"V_aux2", 9},
+    {"Vq_aux3", 10},
+    {"V_aux3", 10},
+    {"Vq_aux4", 11},
+    {"V_aux4", 11},
+    {"Tone_sep", 12},
+    {"Tcontrol", 13},
+    {"F0 Source Gamma", 100},
+    {"F1 Source Gamma", 100},
+    {"F0 Load Gamma", 101},
+    {"F1 Load Gamma", 101},
+    {"F2 Load Gamma", 102},
+    {"F3 Load Gamma", 103},
+    {"F2 Source Gamma", 104},
+    {"F3 Source Gamma", 105},
+};
+
+// Copies the text after an opening "<" up to its ">" (at most 18
+// characters).
+void CopyBracketed(char (&destination)[20], const char* open) {
+  CopyBounded(destination, open + 1, kSweepTextSize);
+  if (char* close = std::strchr(destination, '>')) *close = '\0';
+}
+
+class CurrentPlanReader {
+ public:
+  CurrentPlanReader(const char* path, const ParameterCatalog& catalog, SweepPlanData* data,
+                    char* errorText)
+      : path_(path), catalog_(catalog), data_(*data), error_(errorText) {}
+
+  int16_t Read() {
+    if (path_[0] == '\0') {
+      WriteError(error_, "Filename not specified");
+      return 1;
+    }
+    if (!file_.Open(path_)) {
+      WriteError(error_, "Could not open sweep plan data file <%.*s>", PathText{path_});
+      return 1;
+    }
+    if (!ReadTitle()) return kNotCurrentLayout;
+    ReleaseSweepPlanData(&data_);
+    // A failed read leaves no tree behind: the host has nothing to release.
+    const int16_t status = ReadPlan();
+    if (status != 0) ReleaseSweepPlanData(&data_);
+    return status;
+  }
+
+ private:
+  const char* text() const { return line_.c_str(); }
+
+  // End of the file reads as an empty line, never as the previous one.
+  bool NextLine() {
+    if (file_.ReadLine(line_, kLineLimit)) return true;
+    line_.text[0] = '\0';
+    line_.length = 0;
+    return false;
+  }
+  // A line that the plan's structure needs: its absence fails the read.
+  bool RequireLine() { return NextLine() || Malformed(); }
+
+  bool Malformed() {
+    WriteError(error_, "Error reading sweep plan data file <%.*s>", PathText{path_});
+    return false;
+  }
+  bool BeyondCapacity(const char* what, int count, int most) {
+    WriteError(error_, "Error reading sweep plan data file <%.*s>: %d %s, at most %d",
+               PathText{path_}, count, what, most);
+    return false;
+  }
+  bool OutOfMemory() {
+    WriteError(error_, "Not enough memory in sweep plan data file <%.*s>", PathText{path_});
+    return false;
+  }
+
+  bool ReadTitle() {
+    NextLine();
+    if (Contains(text(), "Power sweep plan data file")) return true;
+    WriteError(error_, "File <%.*s> is not a sweep plan data file", PathText{path_});
+    return false;
+  }
+
+  int16_t ReadPlan() {
+    if (!ReadHeader() || !ReadFrequencyTable() || !BuildTree() || !ReadUserParameters()) {
+      return 1;
+    }
+    return ReadBlocks();
+  }
+
+  bool ReadHeader() {
+    if (!RequireLine()) return false;
+    ReadPlanLabel(line_, data_.label);
+    if (!RequireLine()) return false;
+    ReadPlanDate(line_, data_.dateTime);
+    return ReadFrequencyCount() && ReadSweepCount() && ReadSweepVariables();
+  }
+
+  // "Frequencies = 2"
+  bool ReadFrequencyCount() {
+    if (!RequireLine()) return false;
+    const char* equals = After(text(), '=');
+    if (equals == nullptr) return Malformed();
+    int16_t count = 0;
+    ScanShort(equals, &count);
+    if (count > kMaxPlanFrequencies) {
+      return BeyondCapacity("frequencies", count, kMaxPlanFrequencies);
+    }
+    data_.frequencyCount = count;
+    return true;
+  }
+
+  // "Sweeps = 2"; a negative count sweeps nothing.
+  bool ReadSweepCount() {
+    if (!RequireLine()) return false;
+    const char* equals = After(text(), '=');
+    if (equals == nullptr) return Malformed();
+    int16_t count = 0;
+    ScanShort(equals, &count);
+    if (count > kLevels) return BeyondCapacity("sweep variables", count, kLevels);
+    data_.sweepCount = count;
+    return true;
+  }
+
+  // "Sweep 1: <Pout> <dBm>", one line per level, outermost first.
+  bool ReadSweepVariables() {
+    for (int j = 0; j < data_.sweepCount; ++j) {
+      if (!RequireLine()) return false;
+      const char* nameOpen = std::strchr(text(), '<');
+      if (nameOpen == nullptr) return Malformed();
+      CopyBracketed(data_.sweepName[j], nameOpen);
+      if (LookupSweepKind(data_.sweepName[j], &data_.sweepKind[j]) != 0) return Malformed();
+      const char* unitOpen = std::strchr(nameOpen + 1, '<');
+      if (unitOpen == nullptr) return Malformed();
+      CopyBracketed(data_.sweepUnit[j], unitOpen);
+    }
+    return RequireLine();  // the table heading
+  }
+
+  // "1.900 2 3": the frequency and the step count of each sweep level.
+  bool ReadFrequencyTable() {
+    for (int f = 0; f < data_.frequencyCount; ++f) {
+      if (!RequireLine()) return false;
+      const char* cursor = text();
+      ReadNextNumber(&cursor, &tableFrequency_[f]);
+      for (int j = 0; j < kLevels; ++j) {
+        int16_t& steps = steps_.counts[j][f];
+        steps = 1;
+        if (j >= data_.sweepCount) continue;
+        double value = 0.0;
+        ReadNextNumber(&cursor, &value);
+        if (!RoundedCount(value, &steps)) return OutOfMemory();
+      }
+    }
+    return true;
+  }
+
+  // The whole table is known before anything is allocated.  A tree with
+  // more entries than the file has bytes cannot be what the file describes
+  // (every point takes a line), so a few hostile bytes cannot make us
+  // allocate without bound.
+  bool BuildTree() {
+    if (!TreeEntriesWithin(steps_, data_.frequencyCount, file_.Size()) ||
+        BuildPointTree(&data_, steps_) != 0) {
+      return OutOfMemory();
+    }
+    for (int f = 0; f < data_.frequencyCount; ++f) data_.frequencies[f] = tableFrequency_[f];
+    return true;
+  }
+
+  // The record's user entries start lowered and unnamed; a count line
+  // declares the first ones.
+  bool ReadUserParameters() {
+    ParameterCatalog& c = data_.catalog;
+    c = catalog_;
+    c.userCount = 0;
+    for (ParameterEntry& e : c.userEntries) {
+      Lower(e);
+      e.name[0] = e.unit[0] = '\0';
+    }
+    NextLine();
+    if (!ReadUserCount()) return false;
+    ReadUserNames();
+    ReadUserUnits();
+    return true;  // the current line is not interpreted
+  }
+
+  // "User params = 2", or "User 2".
+  bool ReadUserCount() {
+    ParameterCatalog& c = data_.catalog;
+    const char* user = FindNoCase(text(), "User");
+    if (user == nullptr) return true;
+    int16_t count = 0;
+    ScanShort(Contains(text(), "User params") ? After(text(), '=') : user + 4, &count);
+    if (count > PULLFILE_USER_PARAMETERS) {
+      return BeyondCapacity("user parameters", count, PULLFILE_USER_PARAMETERS);
+    }
+    c.userCount = count < 0 ? 0 : count;
+    for (int i = 0; i < c.userCount; ++i) {
+      c.userEntries[i] = catalog_.userEntries[i];
+      Raise(c.userEntries[i]);
+      c.userEntries[i].name[0] = c.userEntries[i].unit[0] = '\0';
+    }
+    NextLine();
+    return true;
+  }
+
+  // "User names: Vg Temp": at most 12 characters each; missing names
+  // stay empty.  Without the line the entries are User_1, User_2, ...
+  void ReadUserNames() {
+    ParameterCatalog& c = data_.catalog;
+    if (!Contains(text(), "User names:")) {
+      for (int i = 0; i < c.userCount; ++i) {
+        std::snprintf(c.userEntries[i].name, sizeof c.userEntries[i].name, "User_%d", i + 1);
+      }
+      return;
+    }
+    const char* cursor = After(text(), ':');
+    for (int i = 0; i < c.userCount; ++i) {
+      TakeToken(&cursor, c.userEntries[i].name, sizeof c.userEntries[i].name);
+    }
+    NextLine();
+  }
+
+  void ReadUserUnits() {
+    ParameterCatalog& c = data_.catalog;
+    if (!Contains(text(), "User units:")) return;
+    const char* cursor = After(text(), ':');
+    for (int i = 0; i < c.userCount; ++i) {
+      TakeToken(&cursor, c.userEntries[i].unit, sizeof c.userEntries[i].unit);
+    }
+    NextLine();
+  }
+
+  int16_t ReadBlocks() {
+    ContentBudget budget(file_.Size());
+    const int n = data_.frequencyCount;
+    for (int f = 0; f < n; ++f) {
+      if (!ReadBlockHead(f)) return 1;
+      const Subtree tree = data_.points[f];
+      const FrequencySteps steps = StepsAt(data_, f);
+      ReadPoints(tree, steps);
+      const int16_t status = ReadWaveData(tree, steps, &budget);
+      if (status != 0) return status;
+      // A file cut inside a block keeps what it supplied; the points after
+      // the cut stay not measured.
+      if (fileEnded_) return 0;
+      if (f < n - 1 && !RequireLine()) return 1;  // block separator
+    }
+    return 0;
+  }
+
+  bool ReadBlockHead(int f) {
+    return ReadBlockFrequency(f) && ReadLsnaAnnouncement() && ReadGammaCounts() &&
+           ReadColumnHeader();
+  }
+
+  // "Frequency = 1.900": must match the table.  A NaN never matches.
+  bool ReadBlockFrequency(int f) {
+    if (!RequireLine()) return false;
+    const char* equals = After(text(), '=');
+    if (equals == nullptr) return Malformed();
+    double& frequency = data_.frequencies[f];
+    ScanDouble(equals, &frequency);
+    if (std::fabs(frequency - tableFrequency_[f]) <= kFrequencyTolerance) return true;
+    WriteError(error_, "Frequency mismatch at %5.4f GHz in sweep plan data file <%.*s>", frequency,
+               PathText{path_});
+    return false;
+  }
+
+  bool ReadLsnaAnnouncement() {
+    lsna_ = LsnaHeader{};
+    if (!RequireLine()) return false;
+    if (!Contains(text(), "LSNA data:")) return true;
+    ParseLsnaHeader(text(), &lsna_);
+    return RequireLine();
+  }
+
+  // "Source gammas = 1 Load gammas = 2"
+  bool ReadGammaCounts() {
+    const char* first = After(text(), '=');
+    const char* second = After(first, '=');
+    if (second == nullptr) return Malformed();
+    sourcePairs_ = loadPairs_ = 0;
+    ScanShort(first, &sourcePairs_);
+    ScanShort(second, &loadPairs_);
+    if (sourcePairs_ < 0 || sourcePairs_ > PULLFILE_GAMMA_HARMONICS || loadPairs_ < 0 ||
+        loadPairs_ > PULLFILE_GAMMA_HARMONICS) {
+      WriteError(error_,
+                 "Error reading sweep plan data file <%.*s>: %d source and %d load gamma "
+                 "pairs per point, 0 to 10 each",
+                 PathText{path_}, int(sourcePairs_), int(loadPairs_));
+      return false;
+    }
+    return true;
+  }
+
+  bool ReadColumnHeader() {
+    if (!RequireLine()) return false;
+    const ParameterCatalog source = data_.catalog;
+    map_ = ColumnMap{};
+    MapColumnHeader(source, text(), &data_.catalog, &map_);
+    return true;
+  }
+
+  void ReadPoints(Subtree tree, const FrequencySteps& steps) {
+    ForEachPoint(tree, steps, [&](MeasuredPoint& point) {
+      if (!file_.ReadLine(line_, kLineLimit)) {
+        fileEnded_ = true;
+        return false;
+      }
+      ReadPointLine(point);
+      return true;
+    });
+  }
+
+  // "1 0.50 0.10 0.30 -0.20 1.900 10.00 ...": the measured flag, the
+  // source and load pairs, then the data columns.  An unmeasured point's
+  // line carries nothing else of use.
+  void ReadPointLine(MeasuredPoint& point) {
+    point = MeasuredPoint{};
+    const char* cursor = text();
+    double flag = 0.0;
+    ReadNextNumber(&cursor, &flag);
+    if (!RoundedCount(flag, &point.valid)) point.valid = std::isnan(flag) ? 0 : 1;
+    if (point.valid == 0) return;
+    Complex source[PULLFILE_GAMMA_HARMONICS] = {};
+    Complex load[PULLFILE_GAMMA_HARMONICS] = {};
+    ReadPairs(&cursor, source, sourcePairs_);
+    ReadPairs(&cursor, load, loadPairs_);
+    ParseDataLine(data_.catalog, map_, cursor, &point);
+    point.sourceGammaCount = sourcePairs_;
+    point.loadGammaCount = loadPairs_;
+    std::copy(source, source + sourcePairs_, point.sourceGamma);
+    std::copy(load, load + loadPairs_, point.loadGamma);
+  }
+
+  static void ReadPairs(const char** cursor, Complex* pairs, int count) {
+    for (int k = 0; k < count; ++k) {
+      ReadNextNumber(cursor, &pairs[k].re);
+      ReadNextNumber(cursor, &pairs[k].im);
+    }
+  }
+
+  // One wave data entry per point in the order of the point lines; an
+  // unmeasured point has one line that is not interpreted.
+  int16_t ReadWaveData(Subtree tree, const FrequencySteps& steps, ContentBudget* budget) {
+    if (lsna_.pairCount <= 0) return 0;
+    int16_t status = 0;
+    ForEachPoint(tree, steps, [&](MeasuredPoint& point) {
+      if (point.valid == 0) {
+        if (!file_.ReadLine(line_, kLineLimit)) fileEnded_ = true;
+        return true;
+      }
+      PrepareLsna(&point.lsna, lsna_, point.freq);
+      status = AllocLsnaData(&point.lsna, error_, budget);
+      if (status != 0) return false;
+      if (ReadLsnaData(file_, &point.lsna) != 0 && file_.AtEnd()) fileEnded_ = true;
+      return true;
+    });
+    return status;
+  }
+
+  const char* path_;
+  const ParameterCatalog& catalog_;
+  SweepPlanData& data_;
+  char* error_;
+  TextFile file_;
+  LineBuffer line_;
+  double tableFrequency_[kMaxPlanFrequencies] = {};
+  StepTable steps_;
+  LsnaHeader lsna_;
+  ColumnMap map_;
+  int16_t sourcePairs_ = 0;
+  int16_t loadPairs_ = 0;
+  bool fileEnded_ = false;
+};
+
+}  // namespace
+
+int16_t LookupSweepKind(const char* name, int16_t* kind) {
+  for (const SweepKindName& entry : kSweepKinds) {
+    if (std::strcmp(name, entry.name) == 0) {
+      *kind = entry.code;
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int16_t ReadCurrentSweepPlan(const char* path, const ParameterCatalog& catalog, SweepPlanData* data,
+                             char* errorText) {
+  errorText[0] = '\0';
+  return CurrentPlanReader(path, catalog, data, errorText).Read();
+}
+
+}  // namespace pullfile

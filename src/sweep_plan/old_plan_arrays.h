@@ -1,0 +1,45 @@
+// The arrays of a SweepPlanDataOld, shared by the older-layout reader and
+// the swept pull: per selected tuner and frequency the states, per state
+// the bias values, per bias value the points of one power sweep.
+#pragma once
+
+#include <cstdint>
+
+#include "pullfile/pullfile.h"
+
+namespace pullfile {
+
+// The tuners that have arrays: the swept ones, or tuner 0 standing for the
+// plan when none is swept.
+bool IsSelected(const SweepPlanDataOld& data, int tuner);
+
+// How many array entries a file may still make us allocate: no more than
+// it has bytes, since every entry stands for something the file writes.
+class EntryLimit {
+ public:
+  explicit EntryLimit(std::uint64_t fileBytes) : left_(fileBytes) {}
+  // False (nothing taken) when count entries of each entries overflow or
+  // exceed what is left.
+  bool Take(std::uint64_t count, std::uint64_t each = 1);
+
+ private:
+  std::uint64_t left_;
+};
+
+// frequencies and, for each selected tuner, stateCounts (zeros),
+// pointCounts and points (empty) with data->frequencyCount entries.
+bool AllocateFrequencyArrays(SweepPlanDataOld* data, EntryLimit* limit);
+
+// count evenly spaced values from start to stop (one value: start).
+bool AllocateEvenly(double** values, int16_t count, double start, double stop, EntryLimit* limit);
+
+// The state arrays of every selected tuner and frequency, by the state
+// counts: biasCount point counts (zeros) and pointers per state, and
+// powerCount cleared points per bias value.  Counts must not be negative.
+bool AllocateStateArrays(SweepPlanDataOld* data, EntryLimit* limit);
+
+// Coefficients a point carries per side, from the tuners present: source
+// 1, 2, 3 with tuners 0, 4, 5 present in turn; load likewise with 1, 2, 3.
+void GammaCounts(const SweepPlanDataOld& data, int16_t* source, int16_t* load);
+
+}  // namespace pullfile

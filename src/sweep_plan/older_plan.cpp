@@ -1,0 +1,413 @@
+// A sweep plan of the older, tuner-oriented layout, line by line:
+//
+//   title             "Sweep plan data file"
+//   label             "! text"
+//   date              "Date/time: 05/14/2011 10:00"
+//   swept tuners      "Swept tuners: Load"        every named tuner is swept
+//   present tuners    "Other tuners: Source"      tuners 0..5 named are present too
+//   frequency count   "Frequencies, 2"
+//   one line          not interpreted
+//   frequency lines   "1.900, 3 2": the states of each swept tuner in index order
+//   bias (optional)   "Bias mode = 2, Vout = 28.0" and
+//                     "Bias sweep: Vin = 0.0 to 5.0, 11"
+//   power sweep       "Power sweep: -10.0 to 10.0, 5"
+//   "LSNA data: pairs = 1 harmonics = 2 sidebands = 0 scale = 1.0" (optional)
+//   extra             "Compression: 3.0"
+//   user block        "User 2", then "User names: ..." and "User units: ..."
+//   blocks            per frequency, swept tuner, state and bias value one power
+//                     sweep: three lines not interpreted, "Points = 5", the gamma
+//                     line "(0.10 0.20) (0.30 -0.40)" of the present tuners,
+//                     column header, data lines; then the points' wave data
+#include <cstring>
+
+#include "core/catalog.h"
+#include "core/data_line.h"
+#include "core/error_text.h"
+#include "core/header_map.h"
+#include "core/lsna.h"
+#include "core/memory.h"
+#include "core/scan.h"
+#include "core/text.h"
+#include "core/text_file.h"
+#include "fixed_pull/fixed_pull.h"
+#include "sweep_plan/old_plan_arrays.h"
+#include "sweep_plan/plan_lines.h"
+#include "sweep_plan/sweep_plan.h"
+
+namespace pullfile {
+
+const TunerNames kTunerNames = {"Source",  "Load",    "Load2",          "Load3",
+                                "Source2", "Source3", "SourcePrematch", "LoadPrematch"};
+
+namespace {
+
+constexpr std::size_t kLineLimit = 500;  // at most 499 characters a line
+
+// Blocks are read while this says so; any other value ends the read.
+constexpr int16_t kGoOn = -1;
+
+// The bias or power sweep of the header: start, stop and count.
+struct SweepRange {
+  double start = 0.0;
+  double stop = 0.0;
+};
+
+class OlderPlanReader {
+ public:
+  OlderPlanReader(const char* path, const ParameterCatalog& catalog, SweepPlanDataOld* data,
+                  char* errorText)
+      : path_(path), catalog_(catalog), data_(*data), error_(errorText) {}
+
+  int16_t Read() {
+    if (path_[0] == '\0') {
+      WriteError(error_, "Filename not specified");
+      return 1;
+    }
+    if (!file_.Open(path_)) {
+      WriteError(error_, "Could not open sweep plan data file <%.*s>", PathText{path_});
+      return 1;
+    }
+    limit_ = EntryLimit(file_.Size());
+    budget_ = ContentBudget(file_.Size());
+    NextLine();
+    if (!Contains(text(), "Sweep plan data file")) {
+      file_.Close();
+      return ReadSweptPull(path_, ParameterCatalog(catalog_), kTunerNames, &data_, error_);
+    }
+    if (data_.frequencyCount != 0) ReleaseSweepPlanDataOld(&data_);
+    // A failed read holds nothing: the host has nothing to release.
+    const int16_t status = ReadPlan();
+    if (status != 0) ReleaseSweepPlanDataOld(&data_);
+    return status;
+  }
+
+ private:
+  const char* text() const { return line_.c_str(); }
+
+  // End of the file reads as an empty line, never as the previous one.
+  bool NextLine() {
+    if (file_.ReadLine(line_, kLineLimit)) return true;
+    line_.text[0] = '\0';
+    line_.length = 0;
+    return false;
+  }
+  // Every header line must be there.
+  bool RequireLine() { return NextLine() || Malformed(); }
+
+  bool Malformed() {
+    WriteError(error_, "Error reading sweep plan data file <%.*s>", PathText{path_});
+    return false;
+  }
+  bool OutOfMemory() {
+    WriteError(error_, "Not enough memory in sweep plan data file <%.*s>", PathText{path_});
+    return false;
+  }
+
+  int16_t ReadPlan() {
+    if (!ReadLabelAndDate() || !ReadTuners() || !ReadFrequencies() || !ReadBias() ||
+        !ReadPowerSweep() || !ReadLsnaAndExtra() || !ReadUserParameters()) {
+      return 1;
+    }
+    if (!AllocateStateArrays(&data_, &limit_)) return OutOfMemory();
+    return ReadBlocks();
+  }
+
+  bool ReadLabelAndDate() {
+    if (!RequireLine()) return false;
+    ReadPlanLabel(line_, data_.label);
+    if (!RequireLine()) return false;
+    ReadPlanDate(line_, data_.dateTime);
+    return true;
+  }
+
+  // The swept tuner line, then the line of the other tuners present.  The
+  // prematch tuners have no coefficient on the gamma lines.
+  bool ReadTuners() {
+    if (!RequireLine()) return false;
+    for (int t = 0; t < PULLFILE_TUNERS; ++t) {
+      const int16_t named = Contains(text(), kTunerNames[t]) ? 1 : 0;
+      data_.tunerPresent[t] = data_.tunerSwept[t] = named;
+    }
+    if (!RequireLine()) return false;
+    for (int t = 0; t < PULLFILE_TUNERS; ++t) {
+      if (t == TunerSourcePrematch || t == TunerLoadPrematch) {
+        data_.tunerPresent[t] = 0;
+      } else if (Contains(text(), kTunerNames[t])) {
+        data_.tunerPresent[t] = 1;
+      }
+    }
+    return true;
+  }
+
+  // "Frequencies, 2", a line not interpreted, then "1.900, 3 2" per
+  // frequency.  Without a swept tuner, tuner 0 has one state everywhere.
+  bool ReadFrequencies() {
+    if (!RequireLine()) return false;
+    const char* comma = After(text(), ',');
+    if (comma == nullptr) return Malformed();
+    ScanShort(comma, &data_.frequencyCount);
+    if (!AllocateFrequencyArrays(&data_, &limit_)) return OutOfMemory();
+    if (!RequireLine()) return false;
+    for (int f = 0; f < data_.frequencyCount; ++f) {
+      if (!RequireLine() || !ReadFrequencyLine(f)) return false;
+    }
+    return true;
+  }
+
+  bool ReadFrequencyLine(int f) {
+    ScanDouble(text(), &data_.frequencies[f]);
+    const char* cursor = After(text(), ',');
+    if (cursor == nullptr) return Malformed();
+    bool anySwept = false;
+    for (int t = 0; t < PULLFILE_TUNERS; ++t) {
+      if (data_.tunerSwept[t] == 0) continue;
+      anySwept = true;
+      ScanShort(cursor, &data_.stateCounts[t][f]);
+      while (IsSpace(*cursor)) ++cursor;
+      while (*cursor >= '0' && *cursor <= '9') ++cursor;
+    }
+    if (!anySwept) data_.stateCounts[TunerSource][f] = 1;
+    return true;
+  }
+
+  // "Bias mode = 2, Vout = 28.0" and "Bias sweep: Vin = 0.0 to 5.0, 11"
+  // (optional); without them one bias value, 0.
+  bool ReadBias() {
+    data_.biasMode = data_.sweptBias = 0;
+    data_.biasCount = 1;
+    SweepRange range;
+    if (!RequireLine()) return false;
+    if (Contains(text(), "Bias mode")) {
+      if (!ReadBiasMode() || !RequireLine() || !ReadBiasSweep(&range) || !RequireLine()) {
+        return false;
+      }
+    }
+    if (!AllocateEvenly(&data_.biasValues, data_.biasCount, range.start, range.stop, &limit_)) {
+      return OutOfMemory();
+    }
+    return true;
+  }
+
+  // Mode 4 has no fixed supply value; the others give it after a second "=".
+  bool ReadBiasMode() {
+    const char* equals = After(text(), '=');
+    if (equals == nullptr) return Malformed();
+    ScanShort(equals, &data_.biasMode);
+    if (data_.biasMode == 4) {
+      data_.biasSetting = 0.0;
+      return true;
+    }
+    const char* setting = After(equals, '=');
+    if (setting == nullptr) return Malformed();
+    ScanDouble(setting, &data_.biasSetting);
+    return true;
+  }
+
+  // Modes 1 to 3 sweep the quantity of their number unless the line names
+  // the output voltage.
+  bool ReadBiasSweep(SweepRange* range) {
+    const int16_t mode = data_.biasMode;
+    data_.sweptBias = (mode >= 1 && mode <= 3 && !Contains(text(), "V_out")) ? mode : 0;
+    return ReadRange(After(text(), '='), range, &data_.biasCount);
+  }
+
+  // start, "to" stop, "," count.
+  bool ReadRange(const char* startText, SweepRange* range, int16_t* count) {
+    const char* to = FindNoCase(text(), "to");
+    const char* countText = After(text(), ',');
+    if (startText == nullptr || to == nullptr || countText == nullptr) return Malformed();
+    ScanDouble(startText, &range->start);
+    ScanDouble(to + 2, &range->stop);
+    ScanShort(countText, count);
+    return true;
+  }
+
+  // "Power sweep: -10.0 to 10.0, 5", the current line.
+  bool ReadPowerSweep() {
+    SweepRange range;
+    if (!ReadRange(After(text(), ':'), &range, &data_.powerCount)) return false;
+    if (!AllocateEvenly(&data_.powerValues, data_.powerCount, range.start, range.stop, &limit_)) {
+      return OutOfMemory();
+    }
+    return true;
+  }
+
+  bool ReadLsnaAndExtra() {
+    if (!RequireLine()) return false;
+    if (Contains(text(), "LSNA data:")) {
+      ParseLsnaHeader(text(), &lsna_);
+      if (!RequireLine()) return false;
+    }
+    const char* colon = After(text(), ':');
+    if (colon == nullptr) return Malformed();
+    ScanDouble(colon, &data_.extraValue);
+    data_.catalog = catalog_;
+    return true;
+  }
+
+  // "User 2", then the names and units lines.  Without user parameters all
+  // 25 user entries are marked absent (-1).
+  bool ReadUserParameters() {
+    ParameterCatalog& c = data_.catalog;
+    if (!RequireLine()) return false;
+    int16_t count = 0;
+    if (const char* user = FindNoCase(text(), "User")) ScanShort(user + 4, &count);
+    if (count > PULLFILE_USER_PARAMETERS) {
+      WriteError(error_,
+                 "Error reading sweep plan data file <%.*s>: %d user parameters, at most 25",
+                 PathText{path_}, int(count));
+      return false;
+    }
+    c.userCount = count < 0 ? 0 : count;
+    if (c.userCount == 0) {
+      for (ParameterEntry& e : c.userEntries) e.present = -1;
+      return true;
+    }
+    if (!RequireLine()) return false;
+    const char* names = After(text(), ':');
+    if (names == nullptr) {
+      WriteError(error_, "Error reading sweep plan data file: <%.*s>\n\nMissing User Units!\n",
+                 PathText{path_});
+      return false;
+    }
+    for (int i = 0; i < c.userCount; ++i) {
+      c.userEntries[i].present = 1;
+      TakeToken(&names, c.userEntries[i].name, sizeof c.userEntries[i].name);
+    }
+    if (!RequireLine()) return false;
+    const char* units = After(text(), ':');
+    if (units == nullptr) return Malformed();
+    for (int i = 0; i < c.userCount; ++i) {
+      TakeToken(&units, c.userEntries[i].unit, sizeof c.userEntries[i].unit);
+    }
+    return true;
+  }
+
+  // The blocks in file order: frequency, selected tuner, state, bias value.
+  int16_t ReadBlocks() {
+    for (int f = 0; f < data_.frequencyCount; ++f) {
+      for (int t = 0; t < PULLFILE_TUNERS; ++t) {
+        if (!IsSelected(data_, t)) continue;
+        for (int s = 0; s < data_.stateCounts[t][f]; ++s) {
+          const int16_t status = ReadStateBlocks(t, f, s);
+          if (status != kGoOn) return status;
+        }
+      }
+    }
+    return 0;
+  }
+
+  int16_t ReadStateBlocks(int t, int f, int s) {
+    for (int b = 0; b < data_.biasCount; ++b) {
+      switch (ReadPlanBlock(file_, int16_t(t), int16_t(f), int16_t(s), int16_t(b), &data_)) {
+        case BlockStatus::kMalformed:
+          Malformed();
+          return 1;
+        case BlockStatus::kTooMany:
+          WriteError(error_,
+                     "Error reading sweep plan data file <%.*s>: a block of more points "
+                     "than the %d of the power sweep",
+                     PathText{path_}, int(data_.powerCount));
+          return 1;
+        case BlockStatus::kFileEnded:
+          return 0;  // the points after the cut stay not measured
+        case BlockStatus::kRead:
+          break;
+      }
+      const int16_t status = ReadWaveData(data_.points[t][f][s][b], data_.pointCounts[t][f][s][b],
+                                          data_.frequencies[f]);
+      if (status != 0) return status;
+      if (fileEnded_) return 0;
+    }
+    return kGoOn;
+  }
+
+  // The wave data of the block's points, in point order.
+  int16_t ReadWaveData(MeasuredPoint* points, int16_t count, double frequency) {
+    if (lsna_.pairCount <= 0) return 0;
+    for (int i = 0; i < count; ++i) {
+      LsnaData& lsna = points[i].lsna;
+      PrepareLsna(&lsna, lsna_, frequency);
+      const int16_t status = AllocLsnaData(&lsna, error_, &budget_);
+      if (status != 0) return status;
+      if (ReadLsnaData(file_, &lsna) != 0 && file_.AtEnd()) fileEnded_ = true;
+    }
+    return 0;
+  }
+
+  const char* path_;
+  const ParameterCatalog& catalog_;
+  SweepPlanDataOld& data_;
+  char* error_;
+  TextFile file_;
+  LineBuffer line_;
+  LsnaHeader lsna_;
+  // What the file may make us allocate follows its size, known once open.
+  EntryLimit limit_{0};
+  ContentBudget budget_{0};
+  bool fileEnded_ = false;
+};
+
+// "(0.10 0.20)": the next coefficient of the gamma line.
+bool ReadGammaLine(const char* line, const SweepPlanDataOld& data, MeasuredPoint* point) {
+  const char* cursor = line;
+  for (int t = 0; t < PULLFILE_TUNERS; ++t) {
+    if (data.tunerPresent[t] == 0) continue;
+    const char* open = std::strchr(cursor, '(');
+    if (open == nullptr) return false;
+    cursor = open + 1;
+    Complex pair{0.0, 0.0};
+    ScanPair(cursor, &pair);
+    StorePulledGamma(int16_t(t), pair, point->sourceGamma, point->loadGamma);
+  }
+  return true;
+}
+
+}  // namespace
+
+BlockStatus ReadPlanBlock(TextFile& file, int16_t tuner, int16_t frequency, int16_t state,
+                          int16_t bias, SweepPlanDataOld* dataOld) {
+  SweepPlanDataOld& data = *dataOld;
+  LineBuffer line;
+  for (int k = 0; k < 4; ++k) {
+    if (!file.ReadLine(line, kLineLimit)) return BlockStatus::kMalformed;
+  }
+  // "Points = 5"; the record has room for powerCount points.
+  const char* equals = After(line.c_str(), '=');
+  if (equals == nullptr) return BlockStatus::kMalformed;
+  int16_t count = 0;
+  ScanShort(equals, &count);
+  if (count < 0 || count > data.powerCount) return BlockStatus::kTooMany;
+  data.pointCounts[tuner][frequency][state][bias] = count;
+
+  MeasuredPoint working{};
+  int16_t sourceCount = 0, loadCount = 0;
+  GammaCounts(data, &sourceCount, &loadCount);
+  if (!file.ReadLine(line, kLineLimit) || !ReadGammaLine(line.c_str(), data, &working)) {
+    return BlockStatus::kMalformed;
+  }
+  if (!file.ReadLine(line, kLineLimit)) return BlockStatus::kMalformed;
+  const ParameterCatalog source = data.catalog;
+  ColumnMap map;
+  MapColumnHeader(source, line.c_str(), &data.catalog, &map);
+
+  MeasuredPoint* points = data.points[tuner][frequency][state][bias];
+  for (int i = 0; i < count; ++i) {
+    if (!file.ReadLine(line, kLineLimit)) return BlockStatus::kFileEnded;
+    ParseDataLine(data.catalog, map, line.c_str(), &working);
+    working.valid = 1;
+    working.sourceGammaCount = sourceCount;
+    working.loadGammaCount = loadCount;
+    working.freq = data.frequencies[frequency];
+    points[i] = working;
+  }
+  return BlockStatus::kRead;
+}
+
+int16_t ReadOlderSweepPlan(const char* path, const ParameterCatalog& catalog,
+                           SweepPlanDataOld* dataOld, char* errorText) {
+  errorText[0] = '\0';
+  return OlderPlanReader(path, catalog, dataOld, errorText).Read();
+}
+
+}  // namespace pullfile

@@ -1,0 +1,317 @@
+// A swept power file (multi-sweep layout) read as a swept pull: one
+// frequency, one bias value, and one swept tuner whose states are the
+// file's sweeps.  Line by line:
+//
+//   title             contains "Swept "
+//   label             "! text"
+//   bias              "Bias: mode 2 Vout=28.0 Vin=-2.5"
+//   date              "Date/time: 05/14/2011 10:00"
+//   "!" comments
+//   frequency         number at position 10: "Freq(GHz)=1.900"
+//   user count        "User 2"; with a count, "User names: ..." and "User units: ..."
+//   setting line      not interpreted
+//   sweep             "Sweep (dBm): -10.0 10.0 5": start, stop, drive levels
+//   extra             "Max Compression: 3.0"
+//   swept tuner       "Swept tuner: Load"
+//   present tuners    "Tuners: Source Load"
+//   "Number of sweeps: 3"            the count at position 18
+//   per sweep: lines up to "Gamma_dut (0.10 0.20) (0.30 0.40)" (one pair per
+//   present tuner), "Points = 5", column header, the data lines
+#include <cstring>
+
+#include "core/data_line.h"
+#include "core/error_text.h"
+#include "core/header_map.h"
+#include "core/memory.h"
+#include "core/scan.h"
+#include "core/text.h"
+#include "core/text_file.h"
+#include "fixed_pull/fixed_pull.h"
+#include "sweep_plan/old_plan_arrays.h"
+#include "sweep_plan/plan_lines.h"
+#include "sweep_plan/sweep_plan.h"
+
+namespace pullfile {
+namespace {
+
+constexpr std::size_t kLongLine = 1001;  // at most 1000 characters
+constexpr std::size_t kShortLine = 200;  // at most 199
+constexpr std::size_t kDataLine = 500;   // at most 499
+
+class SweptPullReader {
+ public:
+  SweptPullReader(const char* path, const ParameterCatalog& catalog, const TunerNames& names,
+                  SweepPlanDataOld* data, char* errorText)
+      : path_(path), catalog_(catalog), names_(names), data_(*data), error_(errorText) {}
+
+  int16_t Read() {
+    if (path_[0] == '\0') {
+      WriteError(error_, "Filename not specified");
+      return 1;
+    }
+    if (!file_.Open(path_)) {
+      WriteError(error_, "Could not open swept power file <%.*s>", PathText{path_});
+      return 1;
+    }
+    limit_ = EntryLimit(file_.Size());
+    NextLine(kLongLine);
+    if (!Contains(text(), "Swept ")) {
+      WriteError(error_, "File <%.*s> is not a swept power file", PathText{path_});
+      return 1;
+    }
+    // A failed read holds nothing: the host has nothing to release.
+    const int16_t status = ReadPull();
+    if (status != 0) ReleaseSweepPlanDataOld(&data_);
+    return status;
+  }
+
+ private:
+  const char* text() const { return line_.c_str(); }
+
+  // End of the file reads as an empty line, never as the previous one.
+  bool NextLine(std::size_t limit) {
+    if (file_.ReadLine(line_, limit)) return true;
+    line_.text[0] = '\0';
+    line_.length = 0;
+    return false;
+  }
+  // Every line up to a sweep's data lines must be there.
+  bool RequireLine(std::size_t limit) { return NextLine(limit) || Malformed(); }
+
+  bool Malformed() {
+    WriteError(error_, "Error reading sweep plan data file <%.*s>", PathText{path_});
+    return false;
+  }
+  bool OutOfMemory() {
+    WriteError(error_, "Not enough memory in swept pull file <%.*s>", PathText{path_});
+    return false;
+  }
+
+  int16_t ReadPull() {
+    if (!ReadHeader() || !ReadUserParameters() || !RequireLine(kLongLine) || !ReadSweep() ||
+        !ReadTuners() || !ReadSweepCount() || !AllocateArrays()) {
+      return 1;
+    }
+    return ReadStates();
+  }
+
+  bool ReadHeader() {
+    if (!RequireLine(kShortLine)) return false;
+    ReadPlanLabel(line_, data_.label);
+    if (!RequireLine(kLongLine)) return false;
+    ReadBiasLine();
+    if (!RequireLine(kShortLine)) return false;
+    ReadPlanDate(line_, data_.dateTime);
+    do {
+      if (!RequireLine(kLongLine)) return false;
+    } while (line_.IsComment());
+    data_.frequencyCount = 1;
+    if (const char* number = TextAt(text(), 10)) ScanDouble(number, &frequency_);
+    return true;
+  }
+
+  // "Bias: mode 2 Vout=28.0 Vin=-2.5": the mode names the supply quantity
+  // that the one bias value holds; Vout is the fixed setting.
+  void ReadBiasLine() {
+    data_.biasMode = 0;
+    if (const char* mode = FindNoCase(text(), "mode")) ScanShort(mode + 4, &data_.biasMode);
+    data_.biasCount = 1;
+    data_.biasSetting = 0.0;
+    data_.sweptBias = 0;
+    constexpr const char* kBiasKeywords[4] = {"Iout=", "Vin=", "Iin=", "Vout="};
+    const int16_t mode = data_.biasMode;
+    if (mode < 1 || mode > 4) return;
+    if (mode != 4) {
+      data_.sweptBias = mode;
+      ScanAfterKeyword(text(), "Vout=", &data_.biasSetting);
+    }
+    ScanAfterKeyword(text(), kBiasKeywords[mode - 1], &biasValue_);
+  }
+
+  // "User 2", then "User names: a b" and "User units: x y" when counted.
+  bool ReadUserParameters() {
+    ParameterCatalog& c = data_.catalog;
+    if (!RequireLine(kShortLine)) return false;
+    int16_t count = 0;
+    if (const char* user = FindNoCase(text(), "User")) ScanShort(user + 4, &count);
+    if (count > PULLFILE_USER_PARAMETERS) {
+      WriteError(error_,
+                 "Error reading sweep plan data file <%.*s>: %d user parameters, at most 25",
+                 PathText{path_}, int(count));
+      return false;
+    }
+    c.userCount = count < 0 ? 0 : count;
+    if (c.userCount == 0) {
+      for (ParameterEntry& e : c.userEntries) e.present = -1;
+      return true;
+    }
+    if (!RequireLine(kShortLine)) return false;
+    const char* names = After(text(), ':');
+    if (names == nullptr) return Malformed();
+    for (int i = 0; i < c.userCount; ++i) {
+      c.userEntries[i].present = 1;
+      TakeToken(&names, c.userEntries[i].name, sizeof c.userEntries[i].name);
+    }
+    if (!RequireLine(kShortLine)) return false;
+    const char* units = After(text(), ':');
+    if (units == nullptr) return Malformed();
+    for (int i = 0; i < c.userCount; ++i) {
+      TakeToken(&units, c.userEntries[i].unit, sizeof c.userEntries[i].unit);
+    }
+    return true;
+  }
+
+  // "Sweep (dBm): -10.0 10.0 5", then the extra line "...: 3.0".
+  bool ReadSweep() {
+    if (!RequireLine(kShortLine)) return false;
+    const char* cursor = After(text(), ':');
+    if (cursor == nullptr) return Malformed();
+    cursor = ScanDouble(cursor, &powerStart_);
+    if (cursor != nullptr) cursor = ScanDouble(cursor, &powerStop_);
+    if (cursor != nullptr) ScanShort(cursor, &data_.powerCount);
+    if (!RequireLine(kShortLine)) return false;
+    const char* colon = After(text(), ':');
+    if (colon == nullptr) return Malformed();
+    ScanDouble(colon, &data_.extraValue);
+    return true;
+  }
+
+  // The swept tuner is the highest-numbered one the line names ("Load3"
+  // also contains "Load"); the next line names the tuners present.
+  bool ReadTuners() {
+    if (!RequireLine(kLongLine)) return false;
+    int swept = -1;
+    for (int t = 0; t < PULLFILE_TUNERS; ++t) {
+      data_.tunerPresent[t] = data_.tunerSwept[t] = 0;
+      if (Contains(text(), names_[t])) swept = t;
+    }
+    if (swept < 0) return Malformed();  // no tuner to read the sweeps into
+    tuner_ = swept;
+    data_.tunerPresent[swept] = data_.tunerSwept[swept] = 1;
+    if (!RequireLine(kShortLine)) return false;
+    for (int t = 0; t < PULLFILE_TUNERS; ++t) {
+      if (Contains(text(), names_[t])) data_.tunerPresent[t] = 1;
+    }
+    return true;
+  }
+
+  // "Number of sweeps: 3": the swept tuner's states.
+  bool ReadSweepCount() {
+    if (!RequireLine(kShortLine)) return false;
+    if (const char* number = TextAt(text(), 18)) ScanShort(number, &states_);
+    if (states_ >= 1) return true;
+    WriteError(error_, "No data in swept pull file <%.*s>", PathText{path_});
+    return false;
+  }
+
+  // One frequency, one bias value, the drive levels, and per state room
+  // for powerCount points.
+  bool AllocateArrays() {
+    if (!AllocateFrequencyArrays(&data_, &limit_) ||
+        !AllocateEvenly(&data_.biasValues, 1, biasValue_, biasValue_, &limit_) ||
+        !AllocateEvenly(&data_.powerValues, data_.powerCount, powerStart_, powerStop_, &limit_)) {
+      return OutOfMemory();
+    }
+    data_.frequencies[0] = frequency_;
+    data_.stateCounts[tuner_][0] = states_;
+    if (!AllocateStateArrays(&data_, &limit_)) return OutOfMemory();
+    return true;
+  }
+
+  // The working point carries the coefficients from sweep to sweep: it is
+  // cleared once, before the first.
+  int16_t ReadStates() {
+    MeasuredPoint working{};
+    GammaCounts(data_, &sourceCount_, &loadCount_);
+    for (int s = 0; s < states_; ++s) {
+      if (!ReadDutGammas(&working) || !ReadPointCount(s) || !ReadColumnHeader(s)) return 1;
+      if (!ReadDataLines(s, &working)) return 0;  // the rest stays not measured
+    }
+    return 0;
+  }
+
+  // Lines up to "Gamma_dut (0.10 0.20) (0.30 0.40)": one pair per present
+  // tuner in index order.
+  bool ReadDutGammas(MeasuredPoint* working) {
+    do {
+      if (!RequireLine(kLongLine)) return false;
+    } while (!Contains(text(), "Gamma_dut"));
+    const char* cursor = text();
+    for (int t = 0; t < PULLFILE_TUNERS; ++t) {
+      if (data_.tunerPresent[t] == 0) continue;
+      const char* open = std::strchr(cursor, '(');
+      if (open == nullptr) return Malformed();
+      cursor = open + 1;
+      Complex pair{0.0, 0.0};
+      ScanPair(cursor, &pair);
+      StorePulledGamma(int16_t(t), pair, working->sourceGamma, working->loadGamma);
+    }
+    return true;
+  }
+
+  // "Points = 5": at most the drive levels of the sweep line.
+  bool ReadPointCount(int s) {
+    if (!RequireLine(kLongLine)) return false;
+    int16_t count = 0;
+    ScanShort(After(text(), '='), &count);
+    if (count < 0 || count > data_.powerCount) {
+      WriteError(error_,
+                 "Error reading sweep plan data file <%.*s>: a sweep of %d points, more "
+                 "than the %d of the sweep line",
+                 PathText{path_}, int(count), int(data_.powerCount));
+      return false;
+    }
+    data_.pointCounts[tuner_][0][s][0] = count;
+    return true;
+  }
+
+  // Only the first sweep's header is mapped; the others must match it.
+  bool ReadColumnHeader(int s) {
+    if (!RequireLine(kLongLine)) return false;
+    if (s == 0) MapColumnHeader(ParameterCatalog(catalog_), text(), &data_.catalog, &map_);
+    return true;
+  }
+
+  // False when the file ends inside them.
+  bool ReadDataLines(int s, MeasuredPoint* working) {
+    MeasuredPoint* points = data_.points[tuner_][0][s][0];
+    for (int p = 0; p < data_.pointCounts[tuner_][0][s][0]; ++p) {
+      if (!file_.ReadLine(line_, kDataLine)) return false;
+      ParseDataLine(data_.catalog, map_, text(), working);
+      working->valid = 1;
+      working->sourceGammaCount = sourceCount_;
+      working->loadGammaCount = loadCount_;
+      working->freq = data_.frequencies[0];
+      points[p] = *working;
+    }
+    return true;
+  }
+
+  const char* path_;
+  const ParameterCatalog& catalog_;
+  const TunerNames& names_;
+  SweepPlanDataOld& data_;
+  char* error_;
+  TextFile file_;
+  LineBuffer line_;
+  EntryLimit limit_{0};
+  ColumnMap map_;
+  double frequency_ = 0.0;
+  double biasValue_ = 0.0;
+  double powerStart_ = 0.0;
+  double powerStop_ = 0.0;
+  int tuner_ = 0;
+  int16_t states_ = 0;
+  int16_t sourceCount_ = 0;
+  int16_t loadCount_ = 0;
+};
+
+}  // namespace
+
+int16_t ReadSweptPull(const char* path, const ParameterCatalog& catalog,
+                      const TunerNames& tunerNames, SweepPlanDataOld* dataOld, char* errorText) {
+  errorText[0] = '\0';
+  return SweptPullReader(path, catalog, tunerNames, dataOld, errorText).Read();
+}
+
+}  // namespace pullfile
