@@ -7,8 +7,8 @@
 
 namespace pullfile {
 
-int16_t ReadPowerSweep(const char* path, const ParameterCatalog& catalog,
-                       PowerSweepData* data, char* errorText);
+int16_t ReadPowerSweep(const char* path, const ParameterCatalog& catalog, PowerSweepData* data,
+                       char* errorText);
 void ReleasePowerSweepData(PowerSweepData* data);
 
 int16_t ReadBiasSweep(const char* path, const ParameterCatalog& catalog, BiasSweepData* data,

@@ -1,0 +1,144 @@
+// The blocks that swept power, power versus bias and power versus tone
+// spacing files share.  The three kinds come from the same bench and are
+// built alike:
+//
+//   label line       text from position 2
+//   date line        "Date/time: 05/14/2011 10:00" (or "... time: ...")
+//   "!" comments
+//   user block       "User 3" / "User params = 3" / "User = 3",
+//                    "User names: a b c", "User units: V mA dB" (each optional)
+//   "LSNA data: pairs = 2 harmonics = 3 sidebands = 0 scale = 1.5" (optional)
+//   "Gamma_dut: Source (0.1 0.2) Load (0.3 0.4) Load_2nd (...)"
+//   column header    the quantities of the data lines
+//   data lines       one per point, "!" comments between them
+//   wave data        the sections of each point, in point order (optional)
+//
+// Each reader's own file says which of these it has and in which order;
+// where the kinds differ inside a block, the difference is a parameter.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/header_map.h"
+#include "core/lsna.h"
+#include "core/memory.h"
+#include "core/text_file.h"
+#include "pullfile/pullfile.h"
+
+namespace pullfile::swept {
+
+// Every line of these files is read with this limit (at most 1000
+// characters; the rest of a longer line arrives as the next line).
+constexpr std::size_t kLineLimit = 1001;
+
+// The open file of one read call, its current line and the call's error
+// text.  `kind` names the file kind in messages ("swept power file").
+class SweptInput {
+ public:
+  SweptInput(const char* path, const char* kind, char* errorText)
+      : path_(path), kind_(kind), error_(errorText), budget_(0) {}
+
+  // "Filename not specified" or "Could not open <kind> <path>".
+  bool Open();
+  // Reads the title line; "File <path> is not a <kind>" when it lacks
+  // the keyword.
+  bool ReadTitle(const char* keyword, std::size_t limit = kLineLimit);
+
+  // A header line: every line up to the column header must be there, so
+  // the end of the file fails with "Unexpected end of <kind> <path>".
+  bool Next(std::size_t limit = kLineLimit);
+  // A line that may be missing (data lines); the current line stays at
+  // the end of the file.
+  bool TryNext() { return file_.ReadLine(line_, kLineLimit); }
+  // Reads lines while they are comments; false at the end of the file.
+  bool SkipCommentLines();
+
+  // Writes the end-of-file message; always false.
+  bool UnexpectedEnd();
+  // "Too many points in <kind> <path>: 120, at most 101" and the like;
+  // false when count does not fit capacity.
+  bool CheckPointCount(int count, int capacity);
+  bool CheckUserCount(int count);
+  // A message of one reader whose format holds the path as "%.*s";
+  // always false.
+  bool Fail(const char* format);
+
+  const char* text() const { return line_.c_str(); }
+  std::size_t length() const { return line_.length; }
+  TextFile& file() { return file_; }
+  ContentBudget& budget() { return budget_; }
+  char* errorText() { return error_; }
+
+ private:
+  const char* path_;
+  const char* kind_;
+  char* error_;
+  TextFile file_;
+  LineBuffer line_;
+  ContentBudget budget_;
+};
+
+// How a user block's count line gives the count.
+enum class CountRule {
+  kWord,          // 'User 3': the integer right after "User"
+  kParamsOrWord,  // 'User params = 3', else as kWord
+  kEquals,        // 'User = 3', 'User params = 3': after the first "="
+};
+
+// Which user entries take the default names 'User_1', 'User_2', ...
+// when the file has no "User names:" line.
+enum class DefaultNames { kCounted, kAll };
+
+// How the later points receive the coefficients of the first.
+enum class GammaRule {
+  kFundamentalsAfter,  // element 0 of both sides, after parsing
+  kAllWithCounts,      // all ten of both sides and both counts, before parsing
+  kAllValues,          // all ten of both sides, before parsing; counts stay 0
+};
+
+// Reads one line: the label from position 2, at most 72 characters.
+bool ReadLabelLine(SweptInput& in, char (&label)[73]);
+
+// Date text of the current line: from `skip` characters after the start
+// of `keyword`, at most 35 characters; empty without the keyword.
+void ReadDateLine(const char* line, const char* keyword, std::size_t skip, char (&dateTime)[36]);
+
+// Number right after the word "Frequency" of line 4 ('Frequency 0.9 GHz');
+// the value stays when the word is missing or a non-blank follows it.
+void ReadFrequencyWord(const char* line, double* frequency);
+
+// The user block, from the current line on.  Leaves as the current line
+// the first line after the block.  fresh is the call's fresh catalog.
+bool ReadUserParameters(SweptInput& in, const ParameterCatalog& fresh, ParameterCatalog& catalog,
+                        CountRule rule, DefaultNames defaults);
+
+// An "LSNA data:" current line fills header and the next line becomes
+// current; otherwise header stays empty and the current line stays.
+bool ReadLsnaHeader(SweptInput& in, LsnaHeader* header);
+
+// Reads lines (not the current one) up to and including the first that
+// contains "Gamma_dut" and stores its coefficients in the first point.
+bool ReadDutGamma(SweptInput& in, MeasuredPoint& first);
+
+// Reads the next line as the column header into the record's catalog.
+bool ReadColumnHeader(SweptInput& in, const ParameterCatalog& fresh, ParameterCatalog& catalog,
+                      ColumnMap* map);
+
+// Reads up to count data lines into points[0 .. count-1].  toneSpacing,
+// when given, takes the first number of each line.  Returns how many
+// points the file supplied; the points after them are cleared.
+int16_t ReadSweepPoints(SweptInput& in, const ParameterCatalog& catalog, const ColumnMap& map,
+                        MeasuredPoint* points, int16_t count, GammaRule rule,
+                        double* toneSpacing = nullptr);
+
+// Gives each of the first `supplied` points its wave data from the file.
+// 1 with "Not enough memory for the LSNA data" when the arrays cannot be
+// had; the earlier points keep theirs.
+int16_t ReadSweepLsna(SweptInput& in, const LsnaHeader& header, double frequency,
+                      MeasuredPoint* points, int16_t supplied);
+
+// Frees the wave data of all `capacity` points, whatever the count says.
+void ReleaseSweepPoints(MeasuredPoint* points, int capacity);
+
+}  // namespace pullfile::swept
