@@ -108,7 +108,10 @@ class OlderPlanReader {
         !ReadPowerSweep() || !ReadLsnaAndExtra() || !ReadUserParameters()) {
       return 1;
     }
-    if (!AllocateStateArrays(&data_, &limit_)) return OutOfMemory();
+    if (!AllocateStateArrays(&data_, &limit_)) {
+      OutOfMemory();
+      return 1;
+    }
     return ReadBlocks();
   }
 
