@@ -4,6 +4,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace pullfile {
@@ -132,6 +133,42 @@ double ConvertFloat(const char* p, std::size_t length, bool hex) {
   return negative ? -value : value;
 }
 
+// Most numbers of a bench file are short plain decimals ("-17.614").  Their
+// value is the integer of their digits divided by a power of ten; when both
+// are exact doubles (digits below 2^53, at most 22 decimals) that one
+// division rounds correctly, as the general conversion does, at a fraction
+// of its cost.  Null for anything else (exponent, hexadecimal, infinity,
+// long mantissa, no digit at all): the general conversion takes those.
+const char* ScanPlainDecimal(const char* p, double* value) {
+  static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                            1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  constexpr std::uint64_t kLargestExact = std::uint64_t(1) << 53;
+  const bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  if (p[0] == '0' && Lower(p[1]) == 'x') return nullptr;
+  std::uint64_t mantissa = 0;
+  int digits = 0, decimals = 0;
+  auto take = [&](char c) {
+    if (mantissa > (kLargestExact - 9) / 10) return false;
+    mantissa = mantissa * 10 + std::uint64_t(c - '0');
+    ++digits;
+    return true;
+  };
+  for (; IsDigit(*p); ++p) {
+    if (!take(*p)) return nullptr;
+  }
+  if (*p == '.') {
+    for (++p; IsDigit(*p); ++p, ++decimals) {
+      if (!take(*p)) return nullptr;
+    }
+  }
+  if (digits == 0 || decimals > 22 || Lower(*p) == 'e') return nullptr;
+  const double magnitude = double(mantissa) / kPowersOfTen[decimals];
+  *value = negative ? -magnitude : magnitude;
+  return p;
+}
+
 const char* SkipSpace(const char* p) {
   while (IsSpace(*p)) ++p;
   return p;
@@ -142,6 +179,7 @@ const char* SkipSpace(const char* p) {
 const char* ScanDouble(const char* text, double* value) {
   if (text == nullptr) return nullptr;
   const char* p = SkipSpace(text);
+  if (const char* end = ScanPlainDecimal(p, value)) return end;
   bool hex = false;
   const std::size_t length = ScanFloatLength(p, &hex);
   if (length == 0) return nullptr;
@@ -157,20 +195,22 @@ const char* ScanShort(const char* text, int16_t* value) {
   if (*digits == '-' || *digits == '+') negative = (*digits++ == '-');
   if (!IsDigit(*digits)) return nullptr;
   // strtol saturates at LONG_MIN / LONG_MAX; the scanner then keeps the low
-  // 16 bits of that long.
-  unsigned long magnitude = 0;
+  // 16 bits of that long.  The long is taken as 64 bits on every platform
+  // (a Windows long has 32), so that a file reads the same everywhere.
+  std::uint64_t magnitude = 0;
   bool overflow = false;
-  const unsigned long limit = negative ? static_cast<unsigned long>(LONG_MAX) + 1 : LONG_MAX;
+  const std::uint64_t limit = negative ? std::uint64_t(INT64_MAX) + 1 : INT64_MAX;
   for (; IsDigit(*digits); ++digits) {
     const unsigned d = unsigned(*digits - '0');
     if (!overflow && magnitude > (limit - d) / 10) overflow = true;
     if (!overflow) magnitude = magnitude * 10 + d;
   }
-  long number;
+  std::int64_t number;
   if (overflow) {
-    number = negative ? LONG_MIN : LONG_MAX;
+    number = negative ? INT64_MIN : INT64_MAX;
   } else {
-    number = negative ? static_cast<long>(0UL - magnitude) : static_cast<long>(magnitude);
+    number =
+        negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
   }
   *value = static_cast<int16_t>(number);
   return digits;
