@@ -1,0 +1,157 @@
+#include "columns.h"
+
+#include <algorithm>
+
+#include "format.h"
+
+namespace pullfile::tool {
+
+double ShownValue(const Column& column, const MeasuredPoint& point, bool linear) {
+  const double value = column.stored(point);
+  return column.storedLinear && !linear ? RoundSignificant(ToDb(value)) : value;
+}
+
+std::string ShownUnit(const Column& column, bool linear) {
+  if (!column.storedLinear || !linear) return column.unit;
+  return column.unit == "dBm" ? "mW" : "ratio";
+}
+
+namespace {
+
+using Accessor = std::function<double(const MeasuredPoint&)>;
+
+Accessor Field(double MeasuredPoint::*member) {
+  return [member](const MeasuredPoint& p) { return p.*member; };
+}
+
+Accessor Supply(double (MeasuredPoint::*array)[6], int supply) {
+  return [array, supply](const MeasuredPoint& p) { return (p.*array)[supply]; };
+}
+
+// Catalog entries 0..77 and the fields that hold their values; entries
+// without a field (47 "am/pm", 48, 49, 53) have none.
+Accessor NamedField(int index) {
+  static constexpr double MeasuredPoint::*kFields[] = {
+      &MeasuredPoint::freq,      &MeasuredPoint::pinAvail,  &MeasuredPoint::pinDeliv,
+      &MeasuredPoint::reflCoef,  &MeasuredPoint::reflDb,    &MeasuredPoint::pout,
+      &MeasuredPoint::gt,        &MeasuredPoint::gp,        &MeasuredPoint::eff,
+      &MeasuredPoint::gtS,       &MeasuredPoint::deltaGt,   &MeasuredPoint::spurious,
+      &MeasuredPoint::spurFreq,  &MeasuredPoint::measFreq,  &MeasuredPoint::tMeas,
+      &MeasuredPoint::toneSep,   &MeasuredPoint::carrier,   &MeasuredPoint::carrierUp,
+      &MeasuredPoint::carrierLo, &MeasuredPoint::i3,        &MeasuredPoint::i3Up,
+      &MeasuredPoint::i3Lo,      &MeasuredPoint::cOverI3,   &MeasuredPoint::ip3,
+      &MeasuredPoint::i5,        &MeasuredPoint::i5Up,      &MeasuredPoint::i5Lo,
+      &MeasuredPoint::cOverI5,   &MeasuredPoint::ip5,       &MeasuredPoint::i7,
+      &MeasuredPoint::i7Up,      &MeasuredPoint::i7Lo,      &MeasuredPoint::cOverI7,
+      &MeasuredPoint::ip7,       &MeasuredPoint::c2nd,      &MeasuredPoint::c3rd,
+      &MeasuredPoint::acpr1High, &MeasuredPoint::acpr1Low,  &MeasuredPoint::acpr2High,
+      &MeasuredPoint::acpr2Low,  &MeasuredPoint::acpr3High, &MeasuredPoint::acpr3Low,
+      &MeasuredPoint::evmRms,    &MeasuredPoint::evmPeak};
+  constexpr int kScalars = int(std::size(kFields));
+  if (index < kScalars) return Field(kFields[index]);
+  switch (index) {
+    case 44:
+      return [](const MeasuredPoint& p) { return Magnitude(p.gammaIn); };
+    case 45:
+      return [](const MeasuredPoint& p) { return AngleDegrees(p.gammaIn); };
+    case 46:
+      return Field(&MeasuredPoint::transPhase);
+    case 50:
+      return Field(&MeasuredPoint::ppk);
+    case 51:
+      return Field(&MeasuredPoint::ppkAveRatio);
+    case 52:
+      return Field(&MeasuredPoint::ppkMinRatio);
+    default:
+      break;
+  }
+  if (index >= 54 && index < 60) return Supply(&MeasuredPoint::vqSupply, index - 54);
+  if (index >= 60 && index < 66) return Supply(&MeasuredPoint::iqSupply, index - 60);
+  if (index >= 66 && index < 72) return Supply(&MeasuredPoint::vSupply, index - 66);
+  if (index >= 72 && index < 78) return Supply(&MeasuredPoint::iSupply, index - 72);
+  return nullptr;
+}
+
+// The quantities the library stores linear, from dBm or dB.
+bool StoredLinear(int index) {
+  return index == 1 || index == 2 || index == 5 || index == 6 || index == 7 ||
+         (index >= 50 && index <= 52);
+}
+
+// Catalog entries of the 2nd and 3rd harmonic magnitude columns.
+constexpr int kHarmonicMagnitude[2][2] = {{98, 100}, {102, 104}};
+
+bool HarmonicColumnsPresent(const ParameterCatalog& catalog, int side, int h) {
+  if (h < 1 || h > 2) return false;
+  const int magnitude = kHarmonicMagnitude[side][h - 1];
+  return catalog.entries[magnitude].present > 0 || catalog.entries[magnitude + 1].present > 0;
+}
+
+std::string GammaName(int side, int h) {
+  static constexpr const char* kSuffix[10] = {"",     "_2nd", "_3rd", "_4th", "_5th",
+                                              "_6th", "_7th", "_8th", "_9th", "_10th"};
+  return std::string(side == 0 ? "\u0393Src" : "\u0393Ld") + kSuffix[h];
+}
+
+void AddGamma(Dataset& data, int side, int h) {
+  const int base = side == 0 ? 78 : 88;
+  const bool harmonic = h == 1 || h == 2;
+  const int magnitude = harmonic ? kHarmonicMagnitude[side][h - 1] : base + h;
+  const auto gamma = [side, h](const MeasuredPoint& p) -> const Complex& {
+    return side == 0 ? p.sourceGamma[h] : p.loadGamma[h];
+  };
+  Column mag{
+      GammaName(side, h) + "_mag", "Mag", magnitude, -1, false, [gamma](const MeasuredPoint& p) {
+        return RoundSignificant(Magnitude(gamma(p)));
+      }};
+  Column pha{GammaName(side, h) + "_pha",
+             "Deg",
+             harmonic ? magnitude + 1 : magnitude,
+             -1,
+             false,
+             [gamma](const MeasuredPoint& p) { return RoundSignificant(AngleDegrees(gamma(p))); }};
+  data.columns.push_back(std::move(mag));
+  data.columns.push_back(std::move(pha));
+}
+
+int Harmonics(const Dataset& data, const ParameterCatalog& catalog, int side, bool fundamental) {
+  int count = fundamental ? 1 : 0;
+  for (const Row& row : data.rows) {
+    const int16_t n = side == 0 ? row.point->sourceGammaCount : row.point->loadGammaCount;
+    count = std::max<int>(count, std::clamp<int>(n, 0, PULLFILE_GAMMA_HARMONICS));
+  }
+  for (int h = 1; h <= 2; ++h) {
+    if (HarmonicColumnsPresent(catalog, side, h)) count = std::max(count, h + 1);
+  }
+  return count;
+}
+
+}  // namespace
+
+void AddGammaColumns(Dataset& data, const ParameterCatalog& catalog, bool fundamentals) {
+  data.sourceGammas = Harmonics(data, catalog, 0, fundamentals);
+  data.loadGammas = Harmonics(data, catalog, 1, fundamentals);
+  for (int h = 0; h < data.sourceGammas; ++h) AddGamma(data, 0, h);
+  for (int h = 0; h < data.loadGammas; ++h) AddGamma(data, 1, h);
+}
+
+void AddCatalogColumns(Dataset& data, const ParameterCatalog& catalog) {
+  for (int i = 0; i < 78; ++i) {
+    const ParameterEntry& entry = catalog.entries[i];
+    Accessor field = NamedField(i);
+    if (entry.present <= 0 || !field) continue;
+    data.columns.push_back(
+        {FieldText(entry.name), FieldText(entry.unit), i, -1, StoredLinear(i), std::move(field)});
+  }
+  const int users = std::clamp<int>(catalog.userCount, 0, PULLFILE_USER_PARAMETERS);
+  for (int k = 0; k < users; ++k) {
+    const ParameterEntry& entry = catalog.userEntries[k];
+    if (entry.present <= 0) continue;
+    std::string name = FieldText(entry.name);
+    if (name.empty()) name = "User_" + std::to_string(k + 1);
+    data.columns.push_back({std::move(name), FieldText(entry.unit), -1, k, false,
+                            [k](const MeasuredPoint& p) { return p.user[k]; }});
+  }
+}
+
+}  // namespace pullfile::tool

@@ -1,0 +1,82 @@
+// One file as the tool shows it: header fields, the columns of the
+// quantities the file holds, and one row per point of the record.  Rows
+// point into the record, which the dataset keeps alive.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "kind.h"
+#include "pullfile/pullfile.h"
+
+namespace pullfile::tool {
+
+// One quantity of the points.
+struct Column {
+  std::string name;       // UTF-8
+  std::string unit;       // unit of the file: "dBm", "Mag", "Deg", ...
+  int catalogIndex = -1;  // entry of catalog.entries, -1 for user parameters
+  int userIndex = -1;     // entry of catalog.userEntries, -1 for named ones
+  // Stored as 10^(x/10) of the file's dB or dBm value.
+  bool storedLinear = false;
+  std::function<double(const MeasuredPoint&)> stored;
+};
+
+// The value as shown: dB and dBm as the file wrote them, or the stored
+// linear value with `linear`.
+double ShownValue(const Column& column, const MeasuredPoint& point, bool linear);
+std::string ShownUnit(const Column& column, bool linear);
+
+// Where a point stands in its file: a bias value, a tone spacing, the
+// plan frequency and sweep steps.
+struct IndexColumn {
+  std::string key;  // JSON key
+  std::string name;
+  std::string unit;
+};
+
+struct Row {
+  const MeasuredPoint* point = nullptr;
+  std::vector<double> indices;  // one per index column
+};
+
+// A header value: a JSON value for exports and a text for people.
+struct HeaderField {
+  std::string key;
+  std::string label;
+  nlohmann::ordered_json value;
+  std::string text;
+};
+
+// A sweep variable of a sweep plan.
+struct PlanSweep {
+  std::string name;
+  std::string unit;
+  int kindCode = 0;
+  std::vector<int> steps;  // per frequency
+};
+
+struct Dataset {
+  FileKind kind = FileKind::Unknown;
+  std::string path;
+  std::string label;
+  std::string dateTime;
+  std::vector<HeaderField> header;
+  std::vector<PlanSweep> sweeps;
+  std::vector<IndexColumn> indexColumns;
+  int sourceGammas = 0;  // harmonics of the source coefficient shown
+  int loadGammas = 0;
+  std::vector<Column> columns;  // reflection coefficients, quantities, user parameters
+  std::vector<Row> rows;
+  std::shared_ptr<void> record;  // owner of what rows point into
+
+  void AddField(std::string key, std::string label, nlohmann::ordered_json value,
+                std::string text) {
+    header.push_back({std::move(key), std::move(label), std::move(value), std::move(text)});
+  }
+};
+
+}  // namespace pullfile::tool

@@ -1,0 +1,87 @@
+// `pullfile info`: a summary of one file, one "label: value" line each.
+#include <algorithm>
+#include <string>
+
+#include "commands.h"
+#include "format.h"
+
+namespace pullfile::tool {
+namespace {
+
+std::string Trimmed(const std::string& text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+void Line(std::ostream& out, const std::string& label, const std::string& text) {
+  out << "  " << label << ": " << text << '\n';
+}
+
+std::string KindText(const Dataset& data) {
+  std::string text(KindDescription(data.kind));
+  if (IsFixedPull(data.kind)) text += " (fixed pull kind " + std::to_string(int(data.kind)) + ")";
+  return text;
+}
+
+std::string ColumnList(const Dataset& data, bool user) {
+  std::string text;
+  for (const Column& column : data.columns) {
+    if ((column.userIndex >= 0) != user) continue;
+    if (!user && column.catalogIndex >= 78) continue;  // reflection coefficients
+    text += (text.empty() ? "" : ", ") + column.name + " [" + column.unit + "]";
+  }
+  return text.empty() ? "none" : text;
+}
+
+std::string GammaText(const Dataset& data) {
+  const auto side = [](int harmonics) {
+    if (harmonics == 0) return std::string("none");
+    return harmonics == 1 ? std::string("fundamental")
+                          : "fundamental to harmonic " + std::to_string(harmonics);
+  };
+  return "source " + side(data.sourceGammas) + "; load " + side(data.loadGammas);
+}
+
+std::string SweepText(const PlanSweep& sweep) {
+  std::string steps;
+  for (const int n : sweep.steps) steps += (steps.empty() ? "" : ", ") + std::to_string(n);
+  return sweep.name + " [" + sweep.unit + "] (kind " + std::to_string(sweep.kindCode) +
+         "): " + steps + " steps per frequency";
+}
+
+std::string WaveText(const Dataset& data) {
+  int points = 0;
+  const LsnaData* first = nullptr;
+  for (const Row& row : data.rows) {
+    if (row.point->lsna.waves == nullptr) continue;
+    ++points;
+    if (first == nullptr) first = &row.point->lsna;
+  }
+  if (first == nullptr) return "none";
+  return std::to_string(points) + " points, " + std::to_string(2 * first->pairCount) + " waves (" +
+         std::to_string(first->pairCount) + " pairs), " + std::to_string(first->harmonicCount + 1) +
+         " spectral entries, " + std::to_string(first->sidebandCount) + " sidebands";
+}
+
+}  // namespace
+
+void WriteInfo(const Dataset& data, std::ostream& out) {
+  out << data.path << '\n';
+  Line(out, "kind", KindText(data));
+  Line(out, "label", data.label);
+  Line(out, "date/time", Trimmed(data.dateTime));
+  for (const HeaderField& field : data.header) {
+    if (field.key != "pullKind") Line(out, field.label, field.text);
+  }
+  for (const PlanSweep& sweep : data.sweeps) Line(out, "sweep variable", SweepText(sweep));
+  Line(out, "user parameters", ColumnList(data, true));
+  Line(out, "quantities", ColumnList(data, false));
+  Line(out, "reflection coefficients", GammaText(data));
+  const auto measured = std::count_if(data.rows.begin(), data.rows.end(), Measured);
+  Line(out, "points",
+       std::to_string(data.rows.size()) + " (" + std::to_string(measured) + " measured)");
+  Line(out, "wave data", WaveText(data));
+}
+
+}  // namespace pullfile::tool

@@ -1,0 +1,51 @@
+// The kind of a bench file, told from its title line (and, for swept power
+// files, from the lines after it).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pullfile::tool {
+
+// The six fixed pull kinds keep the PullKind codes of the C interface.
+enum class FileKind {
+  SourcePull = 0,
+  LoadPull = 1,
+  Load2ndHarmonicPull = 2,
+  Load3rdHarmonicPull = 3,
+  Source2ndHarmonicPull = 4,
+  Source3rdHarmonicPull = 5,
+  SweptPowerSingle,
+  SweptPowerMulti,
+  PowerVsBias,
+  PowerVsToneSpacing,
+  SweepPlan,
+  SweepPlanOlder,
+  SweptPull,
+  Unknown,
+};
+
+bool IsFixedPull(FileKind kind);
+
+// The kind that the first lines of a file name (lines[0] is the title).
+FileKind DetectKind(const std::vector<std::string>& lines);
+
+// The first 13 lines of a file, without their line ends; nullopt when the
+// file cannot be opened or is a directory.
+std::optional<std::vector<std::string>> ReadFirstLines(const std::string& path);
+
+// Short name ("load-pull"), as --kind takes it and as exports write it.
+std::string_view KindName(FileKind kind);
+
+// Words for people ("2nd harmonic load pull").
+std::string_view KindDescription(FileKind kind);
+
+// A --kind value: a short name, or a fixed pull kind by its number 0..5.
+std::optional<FileKind> KindFromName(std::string_view name);
+
+// Every accepted short name, for help texts.
+std::string KindNames();
+
+}  // namespace pullfile::tool

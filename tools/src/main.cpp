@@ -1,0 +1,169 @@
+// pullfile: look into bench data files and export them.
+//
+//   pullfile info FILE...                     what each file is and holds
+//   pullfile table FILE                       the points as a table
+//   pullfile export FILE --format csv|json [-o OUT] [--linear]
+//
+// Exit status: 0 success, 1 a file could not be read (or the output not
+// written), 2 wrong usage.
+#include <CLI/CLI.hpp>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+
+#include "commands.h"
+#include "load.h"
+
+namespace pullfile::tool {
+namespace {
+
+constexpr int kReadFailure = 1;
+constexpr int kUsageError = 2;
+
+struct Options {
+  std::string kind;
+  std::vector<std::string> files;
+  std::string file;
+  std::string format;
+  std::string output;
+  bool linear = false;
+};
+
+void Complain(const std::string& path, const std::string& message) {
+  std::cerr << "pullfile: " << path << ": " << message << '\n';
+}
+
+// The kind to read a file as: --kind, else what its first lines say.
+std::optional<FileKind> KindOf(const std::string& path, const std::string& kindOption) {
+  const auto lines = ReadFirstLines(path);
+  if (!lines) {
+    Complain(path, "cannot open the file for reading");
+    return std::nullopt;
+  }
+  if (!kindOption.empty()) {
+    const FileKind forced = *KindFromName(kindOption);
+    // Either swept power layout goes through one read function; the
+    // lines tell which layout it is.
+    if (forced == FileKind::SweptPowerSingle && DetectKind(*lines) == FileKind::SweptPowerMulti) {
+      return FileKind::SweptPowerMulti;
+    }
+    return forced;
+  }
+  const FileKind kind = DetectKind(*lines);
+  if (kind == FileKind::Unknown) {
+    Complain(path, "the title line names no known file kind; choose one with --kind");
+    return std::nullopt;
+  }
+  return kind;
+}
+
+std::optional<Dataset> Load(const std::string& path, const std::string& kindOption) {
+  const auto kind = KindOf(path, kindOption);
+  if (!kind) return std::nullopt;
+  LoadResult result = LoadFile(path, *kind);
+  if (!result.data) Complain(path, result.error);
+  return std::move(result.data);
+}
+
+int RunInfo(const Options& options) {
+  int status = 0;
+  bool first = true;
+  for (const std::string& path : options.files) {
+    const auto data = Load(path, options.kind);
+    if (!data) {
+      status = kReadFailure;
+      continue;
+    }
+    if (!first) std::cout << '\n';
+    first = false;
+    WriteInfo(*data, std::cout);
+  }
+  return status;
+}
+
+int RunTable(const Options& options) {
+  const auto data = Load(options.file, options.kind);
+  if (!data) return kReadFailure;
+  WriteTable(*data, options.linear, std::cout);
+  return 0;
+}
+
+int WriteOutput(const Options& options, const std::string& text) {
+  if (options.output.empty() || options.output == "-") {
+    std::cout << text;
+    return std::cout.flush() ? 0 : kReadFailure;
+  }
+  std::ofstream out(options.output, std::ios::binary);
+  out << text;
+  out.close();
+  if (!out) {
+    Complain(options.output, "cannot write the output file");
+    return kReadFailure;
+  }
+  return 0;
+}
+
+int RunExport(const Options& options) {
+  const auto data = Load(options.file, options.kind);
+  if (!data) return kReadFailure;
+  std::ostringstream text;
+  if (options.format == "csv") {
+    WriteCsv(*data, options.linear, text);
+  } else {
+    text << ToJson(*data, options.linear).dump(2) << '\n';
+  }
+  return WriteOutput(options, text.str());
+}
+
+std::string KindCheck(const std::string& name) {
+  return KindFromName(name) ? std::string() : "unknown kind '" + name + "'; one of " + KindNames();
+}
+
+int Run(int argc, char** argv) {
+  CLI::App app{"Inspect and export the data files of a load-pull / source-pull bench."};
+  app.set_version_flag("--version", "pullfile " PULLFILE_TOOL_VERSION);
+  app.require_subcommand(1);
+  app.fallthrough();
+  Options options;
+  app.add_option(
+         "--kind", options.kind,
+         "Read the files as this kind instead of the one their title names (" + KindNames() + ")")
+      ->check(CLI::Validator(KindCheck, "KIND"));
+
+  CLI::App* info = app.add_subcommand("info", "Say what each file is and what it holds");
+  info->add_option("FILE", options.files, "Data files")->required();
+  CLI::App* table = app.add_subcommand("table", "Show the points of a file as a table");
+  table->add_option("FILE", options.file, "Data file")->required();
+  table->add_flag("--linear", options.linear, "Show dB and dBm quantities as stored (linear)");
+  CLI::App* exporter = app.add_subcommand("export", "Write every point as CSV or JSON");
+  exporter->add_option("FILE", options.file, "Data file")->required();
+  exporter->add_option("--format", options.format, "csv or json")
+      ->required()
+      ->check(CLI::IsMember({"csv", "json"}));
+  exporter->add_option("-o,--output", options.output, "Output file (default: standard output)");
+  exporter->add_flag("--linear", options.linear,
+                     "Export dB and dBm quantities as the stored linear values (mW, ratio)");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    const int code = app.exit(error, std::cout, std::cerr);
+    return code == 0 ? 0 : kUsageError;
+  }
+  if (info->parsed()) return RunInfo(options);
+  if (table->parsed()) return RunTable(options);
+  return RunExport(options);
+}
+
+}  // namespace
+}  // namespace pullfile::tool
+
+int main(int argc, char** argv) {
+  try {
+    return pullfile::tool::Run(argc, argv);
+  } catch (const std::exception& error) {
+    std::cerr << "pullfile: " << error.what() << '\n';
+    return 1;
+  }
+}
