@@ -1,0 +1,89 @@
+// The short path of the double conversion must give exactly what the
+// general conversion ("%lf", as strtod in the "C" locale) gives: the same
+// bits and the same end of the number.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/scan.h"
+
+namespace pullfile {
+namespace {
+
+std::uint64_t Bits(double value) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+void ExpectAsStrtod(const std::string& text) {
+  std::setlocale(LC_NUMERIC, "C");
+  char* expectedEnd = nullptr;
+  const double expected = std::strtod(text.c_str(), &expectedEnd);
+  double value = -12345.0;
+  const char* end = ScanDouble(text.c_str(), &value);
+  ASSERT_NE(end, nullptr) << text;
+  EXPECT_EQ(Bits(value), Bits(expected)) << text;
+  EXPECT_EQ(end, expectedEnd) << text;
+}
+
+TEST(DecimalScan, ConvertsAsTheGeneralConversion) {
+  const char* const cases[] = {
+      "-17.614",
+      "0.0",
+      "-0.000",
+      "123",
+      "1.",
+      ".5",
+      "-.5",
+      "+4.25",
+      "00012.5000",
+      " \t 2.1400 rest",
+      "1.2.3",
+      "1.5e3",
+      "-2.5E-2 x",
+      "0x1.8p1",
+      "9007199254740992.0",
+      "9007199254740993.0",
+      "0.1234567890123456789012",
+      "0.0000000000000000000001",
+      "0.00000000000000000000001",
+      "123456789012345678901234567890.5",
+      "4.35,",
+      "28.000\r\n",
+      "1e400",
+      "-inf",
+      "nan",
+  };
+  for (const char* text : cases) ExpectAsStrtod(text);
+}
+
+// Random plain decimals of up to 19 digits, the point anywhere: rounding
+// faults of the short path show up here.
+TEST(DecimalScan, RandomDecimalsConvertAsTheGeneralConversion) {
+  std::uint64_t state = 0x1234567;
+  auto next = [&state] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  for (int i = 0; i < 200000; ++i) {
+    const int digits = 1 + int(next() % 19);
+    std::string text = next() % 2 ? "-" : "";
+    const int point = int(next() % (digits + 1));
+    for (int d = 0; d < digits; ++d) {
+      if (d == point) text += '.';
+      text += char('0' + next() % 10);
+    }
+    ExpectAsStrtod(text);
+    if (HasFailure()) return;
+  }
+}
+
+}  // namespace
+}  // namespace pullfile
