@@ -23,17 +23,19 @@ FIXED_PULL_KINDS = {
     "source-pull-2nd": 4,
     "source-pull-3rd": 5,
 }
-KINDS = tuple(FIXED_PULL_KINDS) + (
-    "swept-power", "bias-sweep", "tone-sweep", "sweep-plan", "sweep-plan-old", "swept-pull")
+SWEPT_KINDS = ("swept-power-single", "swept-power-multi", "power-vs-bias",
+               "power-vs-tone-spacing")
+PLAN_KINDS = ("sweep-plan", "sweep-plan-older", "swept-pull")
+KINDS = tuple(FIXED_PULL_KINDS) + SWEPT_KINDS + PLAN_KINDS
 
 # Title keywords, most specific first: a "2nd Harmonic Load Pull" title also
 # contains "Load Pull", and a "Power sweep plan" title "Sweep plan".
 _TITLE_KEYWORDS = (
     ("power sweep plan data file", "sweep-plan"),
-    ("sweep plan data file", "sweep-plan-old"),
-    ("power vs bias data file", "bias-sweep"),
-    ("power vs tone spacing data file", "tone-sweep"),
-    ("swept ", "swept-power"),
+    ("sweep plan data file", "sweep-plan-older"),
+    ("power vs bias data file", "power-vs-bias"),
+    ("power vs tone spacing data file", "power-vs-tone-spacing"),
+    ("swept ", "swept-power-single"),
     ("2nd harmonic load pull", "load-pull-2nd"),
     ("3rd harmonic load pull", "load-pull-3rd"),
     ("2nd harmonic source pull", "source-pull-2nd"),
@@ -94,13 +96,14 @@ def detect_kind(path):
     title = lines[0] if lines else ""
     for keyword, kind in _TITLE_KEYWORDS:
         if keyword in title:
+            if kind == "swept-power-single" and _has_multi_sweep_mark(lines):
+                return "swept-power-multi"
             return kind
     raise PullfileError(f"File <{path}> has no title line of a known kind of data file", path)
 
 
-def is_multi_sweep(path):
-    lines = _head_lines(path, 1 + _MULTI_SWEEP_LINES)
-    return any(_MULTI_SWEEP_MARK in line for line in lines[1:])
+def _has_multi_sweep_mark(lines):
+    return any(_MULTI_SWEEP_MARK in line for line in lines[1:1 + _MULTI_SWEEP_LINES])
 
 
 class Data:
@@ -186,11 +189,13 @@ class FixedPull(Data):
 
 
 class PowerSweep(Data):
-    kind = "swept-power"
+    """A swept power file (of a multi-sweep file, the first sweep)."""
+
+    kind = "swept-power-single"
 
 
 class BiasSweep(Data):
-    kind = "bias-sweep"
+    kind = "power-vs-bias"
 
     @property
     def bias_name(self):
@@ -202,7 +207,7 @@ class BiasSweep(Data):
 
 
 class ToneSweep(Data):
-    kind = "tone-sweep"
+    kind = "power-vs-tone-spacing"
 
 
 class SweepVariable:
@@ -239,7 +244,7 @@ class OlderSweepPlan(Data):
     file read as a swept pull.  Row n is tuner[n], frequency_index[n],
     state[n], bias_index[n], power_index[n]."""
 
-    kind = "sweep-plan-old"
+    kind = "sweep-plan-older"
 
 
 # ---------------------------------------------------------------------------
@@ -359,19 +364,20 @@ def _read_fixed_pull(path, kind, linear):
 def _read_swept(path, kind, linear):
     lib = library()
     read, free, cls, record = {
-        "swept-power": (lib.ReadPowerSweepFile, lib.FreePowerSweepData, PowerSweep,
-                        rec.PowerSweepData),
-        "bias-sweep": (lib.ReadBiasSweepFile, lib.FreeBiasSweepData, BiasSweep,
-                       rec.BiasSweepData),
-        "tone-sweep": (lib.ReadToneSweepFile, lib.FreeToneSweepData, ToneSweep,
-                       rec.ToneSweepData),
-    }[kind]
+        "power-vs-bias": (lib.ReadBiasSweepFile, lib.FreeBiasSweepData, BiasSweep,
+                          rec.BiasSweepData),
+        "power-vs-tone-spacing": (lib.ReadToneSweepFile, lib.FreeToneSweepData, ToneSweep,
+                                  rec.ToneSweepData),
+    }.get(kind, (lib.ReadPowerSweepFile, lib.FreePowerSweepData, PowerSweep,
+                 rec.PowerSweepData))
     record = record()
     error = create_string_buffer(rec.ERROR_TEXT_SIZE)
     status = read(_encode(path), byref(record), error)
     try:
         _fail(status, error, path, kind)
         data = cls(path, linear)
+        if cls is PowerSweep:
+            data.kind = _swept_power_layout(path)
         _header(data, record)
         data.frequency = record.frequency
         count = min(max(record.pointCount, 0), len(record.points))
@@ -384,7 +390,7 @@ def _read_swept(path, kind, linear):
 
 def _swept_header(data, record, count):
     if isinstance(data, PowerSweep):
-        data.multi_sweep = is_multi_sweep(data.path)
+        data.multi_sweep = data.kind == "swept-power-multi"
         data.sweep_points = record.sweepPoints
         data.setting_value, data.setting_yes = record.settingValue, bool(record.settingYes)
         data.sweep_start, data.sweep_stop = record.sweepStart, record.sweepStop
@@ -408,11 +414,18 @@ def _read_sweep_plan(path, kind, linear):
         if layout.value == rec.PLAN_CURRENT:
             return _current_plan(plan, path, linear)
         data = _older_plan(old, path, linear)
-        data.kind = "sweep-plan-old" if _is_older_plan(path) else "swept-pull"
+        data.kind = "sweep-plan-older" if _is_older_plan(path) else "swept-pull"
         return data
     finally:
         lib.FreeSweepPlanData(byref(plan))
         lib.FreeSweepPlanDataOld(byref(old))
+
+
+def _swept_power_layout(path):
+    """The library reads both layouts with one call; the layout is the one
+    that the lines after the title announce."""
+    lines = _head_lines(path, 1 + _MULTI_SWEEP_LINES)
+    return "swept-power-multi" if _has_multi_sweep_mark(lines) else "swept-power-single"
 
 
 def _is_older_plan(path):
@@ -511,15 +524,23 @@ def read(path, kind=None, linear=False):
     path = os.fspath(path)
     if kind is None:
         kind = detect_kind(path)
+    kind = _kind_name(kind)
+    if kind in FIXED_PULL_KINDS:
+        return _read_fixed_pull(path, kind, linear)
+    if kind in SWEPT_KINDS:
+        return _read_swept(path, kind, linear)
+    return _read_sweep_plan(path, kind, linear)
+
+
+def _kind_name(kind):
+    """A kind name of KINDS; the fixed pull kinds also by their code 0 to 5."""
+    if isinstance(kind, str) and kind.isdigit():
+        kind = int(kind)
     if isinstance(kind, int) and not isinstance(kind, bool):
         kind = next((k for k, v in FIXED_PULL_KINDS.items() if v == kind), kind)
     if kind not in KINDS:
         raise ValueError(f"unknown kind {kind!r}; kinds: {', '.join(KINDS)}")
-    if kind in FIXED_PULL_KINDS:
-        return _read_fixed_pull(path, kind, linear)
-    if kind in ("swept-power", "bias-sweep", "tone-sweep"):
-        return _read_swept(path, kind, linear)
-    return _read_sweep_plan(path, kind, linear)
+    return kind
 
 
 __all__ = ["read", "detect_kind", "PullfileError", "KINDS", "FIXED_PULL_KINDS"]

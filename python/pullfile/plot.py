@@ -22,7 +22,7 @@ from matplotlib.ticker import MaxNLocator  # noqa: E402
 
 from . import _catalog as cat  # noqa: E402
 from ._read import (BiasSweep, FixedPull, OlderSweepPlan, PowerSweep, SweepPlan,  # noqa: E402
-                    ToneSweep, TUNER_NAMES)
+                    ToneSweep, SWEPT_BIAS, TUNER_NAMES)
 from .smith import draw_smith_chart, polar_text  # noqa: E402
 
 CONTOUR_COLOURS = ("#1f5fbf", "#c0392b", "#2e8b3a")
@@ -334,7 +334,8 @@ def _older_label(data, row):
     else:
         parts.append(f"{TUNER_NAMES[tuner]} state {data.state[row] + 1}")
     if len(data.bias_values) > 1:
-        parts.append(f"bias {data.bias_values[data.bias_index[row]]:g}")
+        name, unit = SWEPT_BIAS.get(data.swept_bias, SWEPT_BIAS[0])
+        parts.append(f"{name} {data.bias_values[data.bias_index[row]]:g} {unit}")
     return ", ".join(parts)
 
 
