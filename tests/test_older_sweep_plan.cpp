@@ -1,0 +1,379 @@
+// Sweep plans of the older, tuner-oriented layout read through
+// ReadSweepPlanFile.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <string>
+
+#include "pullfile/pullfile.h"
+#include "support/fixture.h"
+#include "support/plan_read.h"
+
+namespace pullfile::test {
+namespace {
+
+double Linear(double db) { return std::pow(10.0, db / 10.0); }
+
+// A header whose swept tuner has no states: the plan reads no blocks.
+const std::string kHeaderOnly =
+    "Sweep plan data file\n"
+    "! Header only\n"
+    "Date/time: 05/14/2011 12:00\n"
+    "Swept tuners: Load\n"
+    "Other tuners: Source\n"
+    "Frequencies, 1\n"
+    "Frequency, states\n"
+    "1.900, 0\n"
+    "Power sweep: -10.0 to 10.0, 3\n"
+    "Max compression: 3.0\n"
+    "User 0\n";
+
+// No tuner swept: tuner 0 stands for the plan with one state and one
+// block of two points.
+const std::string kOneBlock =
+    "Sweep plan data file\n"
+    "! One block\n"
+    "Date/time: 05/14/2011 12:00\n"
+    "Swept tuners: none\n"
+    "Other tuners: Source Load\n"
+    "Frequencies, 1\n"
+    "Frequency\n"
+    "1.900,\n"
+    "Power sweep: -10.0 to 10.0, 3\n"
+    "Max compression: 3.0\n"
+    "User 1\n"
+    "User names: Vg\n"
+    "User units: V\n"
+    "a\n"
+    "b\n"
+    "c\n"
+    "Points = 2\n"
+    "(0.10 0.20) (0.30 0.40) (0.50 0.60) (0.70 0.80)\n"
+    "Freq Pout_dBm\n"
+    "1.950 20.00 -2.50\n"
+    "1.950 21.00 -2.40\n";
+
+// What every failed read must leave: nothing to release.
+void ExpectNothingHeld(const PlanRead& read) {
+  const SweepPlanDataOld& d = read.old;
+  EXPECT_EQ(d.frequencyCount, 0);
+  EXPECT_EQ(d.frequencies, nullptr);
+  EXPECT_EQ(d.biasValues, nullptr);
+  EXPECT_EQ(d.powerValues, nullptr);
+  for (int t = 0; t < PULLFILE_TUNERS; ++t) {
+    EXPECT_EQ(d.stateCounts[t], nullptr);
+    EXPECT_EQ(d.pointCounts[t], nullptr);
+    EXPECT_EQ(d.points[t], nullptr);
+  }
+}
+
+std::string ReadingError(const TempFile& file) {
+  return "Error reading sweep plan data file <" + std::string(file.path()) + ">";
+}
+
+TEST(OlderSweepPlan, ReadsStatesOfTheSweptTuner) {
+  PlanRead read(FixturePath("sweep_plan/older_two_frequencies.txt"));
+  ASSERT_EQ(read.status, 0) << read.Error();
+  EXPECT_EQ(read.layout, PULLFILE_PLAN_OLDER);
+  EXPECT_EQ(read.data.points, nullptr);
+  EXPECT_EQ(read.data.frequencyCount, 0);
+  const SweepPlanDataOld& d = read.old;
+  EXPECT_STREQ(d.label, "Older plan: Load swept, Source present");
+  EXPECT_STREQ(d.dateTime, " 05/14/2011 12:00");
+  const int16_t present[8] = {1, 1, 0, 0, 0, 0, 0, 0};
+  const int16_t swept[8] = {0, 1, 0, 0, 0, 0, 0, 0};
+  for (int t = 0; t < 8; ++t) {
+    EXPECT_EQ(d.tunerPresent[t], present[t]) << t;
+    EXPECT_EQ(d.tunerSwept[t], swept[t]) << t;
+  }
+  ASSERT_EQ(d.frequencyCount, 2);
+  EXPECT_DOUBLE_EQ(d.frequencies[1], 2.1);
+  EXPECT_EQ(d.stateCounts[TunerSource], nullptr);  // only the swept tuner has arrays
+  EXPECT_EQ(d.stateCounts[TunerLoad][0], 2);
+  EXPECT_EQ(d.stateCounts[TunerLoad][1], 1);
+  ASSERT_EQ(d.biasCount, 1);
+  EXPECT_EQ(d.biasValues[0], 0.0);
+  ASSERT_EQ(d.powerCount, 3);
+  EXPECT_DOUBLE_EQ(d.powerValues[0], -10.0);
+  EXPECT_DOUBLE_EQ(d.powerValues[1], 0.0);
+  EXPECT_DOUBLE_EQ(d.powerValues[2], 10.0);
+  EXPECT_DOUBLE_EQ(d.extraValue, 3.0);
+  EXPECT_EQ(d.catalog.userCount, 1);
+  EXPECT_STREQ(d.catalog.userEntries[0].name, "Vg");
+  EXPECT_STREQ(d.catalog.userEntries[0].unit, "V");
+  EXPECT_EQ(d.pointCounts[TunerLoad][0][0][0], 2);
+  EXPECT_EQ(d.pointCounts[TunerLoad][0][1][0], 3);
+  EXPECT_EQ(d.pointCounts[TunerLoad][1][0][0], 1);
+}
+
+TEST(OlderSweepPlan, StoresBlockPointsWithPlanFrequencyAndCoefficients) {
+  PlanRead read(FixturePath("sweep_plan/older_two_frequencies.txt"));
+  ASSERT_EQ(read.status, 0) << read.Error();
+  const MeasuredPoint& first = read.OldAt(TunerLoad, 0, 0, 0, 0);
+  EXPECT_EQ(first.valid, 1);
+  EXPECT_EQ(first.sourceGammaCount, 1);
+  EXPECT_EQ(first.loadGammaCount, 1);
+  EXPECT_DOUBLE_EQ(first.freq, 1.9);  // the plan's, not the data line's 1.95
+  EXPECT_DOUBLE_EQ(first.sourceGamma[0].re, 0.10);
+  EXPECT_DOUBLE_EQ(first.loadGamma[0].im, 0.40);
+  EXPECT_NEAR(first.pout, 100.0, 1e-9);
+  EXPECT_DOUBLE_EQ(first.user[0], -2.5);
+  const MeasuredPoint& third = read.OldAt(TunerLoad, 0, 1, 0, 2);
+  EXPECT_EQ(third.valid, 1);
+  EXPECT_NEAR(third.pout, Linear(24.0), 1e-6);
+  EXPECT_DOUBLE_EQ(third.loadGamma[0].re, 0.31);
+  // The array has room for powerCount points; the first block filled two.
+  EXPECT_EQ(read.OldAt(TunerLoad, 0, 0, 0, 2).valid, 0);
+  const MeasuredPoint& last = read.OldAt(TunerLoad, 1, 0, 0, 0);
+  EXPECT_DOUBLE_EQ(last.freq, 2.1);
+  EXPECT_DOUBLE_EQ(last.sourceGamma[0].im, 0.22);
+}
+
+TEST(OlderSweepPlan, ReadsBiasSweepsAndWaveData) {
+  PlanRead read(FixturePath("sweep_plan/older_bias_waves.txt"));
+  ASSERT_EQ(read.status, 0) << read.Error();
+  const SweepPlanDataOld& d = read.old;
+  EXPECT_EQ(d.biasMode, 2);
+  EXPECT_EQ(d.sweptBias, 2);
+  EXPECT_DOUBLE_EQ(d.biasSetting, 28.0);
+  ASSERT_EQ(d.biasCount, 2);
+  EXPECT_DOUBLE_EQ(d.biasValues[0], 1.0);
+  EXPECT_DOUBLE_EQ(d.biasValues[1], 2.0);
+  EXPECT_DOUBLE_EQ(d.extraValue, 1.5);
+  // No tuner swept: tuner 0 stands for the plan with one state.
+  ASSERT_NE(d.stateCounts[TunerSource], nullptr);
+  EXPECT_EQ(d.stateCounts[TunerSource][0], 1);
+  // A user count of 0 marks all user entries absent.
+  EXPECT_EQ(d.catalog.userCount, 0);
+  for (const ParameterEntry& e : d.catalog.userEntries) EXPECT_EQ(e.present, -1);
+  for (int b = 0; b < 2; ++b) {
+    const MeasuredPoint& p = read.OldAt(TunerSource, 0, 0, b, 0);
+    EXPECT_EQ(p.valid, 1) << b;
+    EXPECT_EQ(p.sourceGammaCount, 1) << b;
+    EXPECT_EQ(p.loadGammaCount, 2) << b;
+    EXPECT_DOUBLE_EQ(p.loadGamma[1].re, b == 0 ? 0.50 : 0.51) << b;
+    const LsnaData& lsna = p.lsna;
+    ASSERT_NE(lsna.waves, nullptr) << b;
+    EXPECT_DOUBLE_EQ(lsna.frequency, 2.0);
+    EXPECT_DOUBLE_EQ(lsna.realParam, 2.0);
+    EXPECT_DOUBLE_EQ(lsna.waves[0][0][0].re, b == 0 ? 1.0 : 5.0) << b;
+    EXPECT_DOUBLE_EQ(lsna.waves[1][0][0].im, b == 0 ? 4.0 : 8.0) << b;
+  }
+}
+
+TEST(OlderSweepPlan, BiasLinesSetTheSweptQuantity) {
+  struct Case {
+    const char* lines;
+    int16_t mode;
+    int16_t sweptBias;
+    double setting;
+    int16_t count;
+    double last;
+  };
+  const Case cases[] = {
+      {"Bias mode = 2, Vout = 28.0\nBias sweep: Vin = 0.0 to 5.0, 11\n", 2, 2, 28.0, 11, 5.0},
+      {"Bias mode = 2, Vout = 28.0\nBias sweep: V_out = 0.0 to 5.0, 11\n", 2, 0, 28.0, 11, 5.0},
+      {"Bias mode = 1, Vout = 12.0\nBias sweep: Iout = 10.0 to 30.0, 3\n", 1, 1, 12.0, 3, 30.0},
+      {"Bias mode = 4\nBias sweep: Vout = 20.0 to 28.0, 1\n", 4, 0, 0.0, 1, 20.0},
+      {"", 0, 0, 0.0, 1, 0.0},
+  };
+  for (const Case& c : cases) {
+    TempFile file(Replaced(kHeaderOnly, "Power sweep", std::string(c.lines) + "Power sweep"));
+    PlanRead read(file.path());
+    ASSERT_EQ(read.status, 0) << c.lines << read.Error();
+    const SweepPlanDataOld& d = read.old;
+    EXPECT_EQ(d.biasMode, c.mode) << c.lines;
+    EXPECT_EQ(d.sweptBias, c.sweptBias) << c.lines;
+    EXPECT_DOUBLE_EQ(d.biasSetting, c.setting) << c.lines;
+    ASSERT_EQ(d.biasCount, c.count) << c.lines;
+    EXPECT_DOUBLE_EQ(d.biasValues[c.count - 1], c.last) << c.lines;
+  }
+  TempFile file(Replaced(kHeaderOnly, "Power sweep",
+                         "Bias mode = 2, Vout = 28.0\nBias sweep: Vin = 0.0 to 5.0, 11\n"
+                         "Power sweep"));
+  PlanRead read(file.path());
+  ASSERT_EQ(read.status, 0) << read.Error();
+  for (int k = 0; k < 11; ++k) EXPECT_NEAR(read.old.biasValues[k], 0.5 * k, 1e-12) << k;
+}
+
+TEST(OlderSweepPlan, TunerNamesInsideOtherNamesCount) {
+  struct Case {
+    const char* swept;
+    const char* frequencyLine;
+    int16_t swept0, swept1, swept2, swept6;
+    int16_t present6;
+  };
+  // "Load2" contains "Load", "SourcePrematch" contains "Source".
+  const Case cases[] = {
+      {"Swept tuners: Load2", "1.900, 0 0", 0, 1, 1, 0, 0},
+      {"Swept tuners: SourcePrematch", "1.900, 0 0", 1, 0, 0, 1, 0},
+  };
+  for (const Case& c : cases) {
+    TempFile file(Replaced(Replaced(kHeaderOnly, "Swept tuners: Load", c.swept), "1.900, 0",
+                           c.frequencyLine));
+    PlanRead read(file.path());
+    ASSERT_EQ(read.status, 0) << c.swept << read.Error();
+    const SweepPlanDataOld& d = read.old;
+    EXPECT_EQ(d.tunerSwept[0], c.swept0) << c.swept;
+    EXPECT_EQ(d.tunerSwept[1], c.swept1) << c.swept;
+    EXPECT_EQ(d.tunerSwept[2], c.swept2) << c.swept;
+    EXPECT_EQ(d.tunerSwept[6], c.swept6) << c.swept;
+    EXPECT_EQ(d.tunerPresent[6], c.present6) << c.swept;
+  }
+}
+
+TEST(OlderSweepPlan, GammaCountsFollowTheTunersPresent) {
+  struct Case {
+    const char* present;
+    int16_t source;
+    int16_t load;
+  };
+  const Case cases[] = {{"Other tuners: Source Load Load2", 1, 2},
+                        {"Other tuners: Source Source3", 1, 0},
+                        {"Other tuners: Source2 Load3", 2, 1},
+                        {"Other tuners: Source Source2 Source3 Load", 3, 1},
+                        {"Other tuners: LoadPrematch", 0, 1}};
+  for (const Case& c : cases) {
+    TempFile file(Replaced(kOneBlock, "Other tuners: Source Load", c.present));
+    PlanRead read(file.path());
+    ASSERT_EQ(read.status, 0) << c.present << read.Error();
+    const MeasuredPoint& p = read.OldAt(TunerSource, 0, 0, 0, 1);
+    EXPECT_EQ(p.valid, 1) << c.present;
+    EXPECT_EQ(p.sourceGammaCount, c.source) << c.present;
+    EXPECT_EQ(p.loadGammaCount, c.load) << c.present;
+  }
+}
+
+TEST(OlderSweepPlan, MalformedLinesFailHoldingNothing) {
+  struct Case {
+    const char* what;
+    const char* from;
+    const char* to;
+  };
+  const std::string bias =
+      "Bias mode = 2, Vout = 28.0\nBias sweep: Vin = 0.0 to 5.0, 2\nPower sweep";
+  const Case cases[] = {
+      {"frequency count without ,", "Frequencies, 1", "Frequencies 1"},
+      {"frequency line without ,", "1.900,\n", "1.900\n"},
+      {"bias mode without =", "Power sweep",
+       "Bias mode 2\nBias sweep: Vin = 0.0 to 5.0, 2\n"
+       "Power sweep"},
+      {"bias mode without its setting", "Power sweep",
+       "Bias mode = 2\nBias sweep: Vin = 0.0 to 5.0, 2\nPower sweep"},
+      {"bias sweep without =", "Power sweep",
+       "Bias mode = 2, Vout = 1.0\nBias sweep: Vin 0.0 to 5.0, 2\nPower sweep"},
+      {"bias sweep without ,", "Power sweep",
+       "Bias mode = 2, Vout = 1.0\nBias sweep: Vin = 0.0 to 5.0 2\nPower sweep"},
+      {"power sweep without :", "Power sweep:", "Power sweep"},
+      {"power sweep without to", "-10.0 to 10.0", "-10.0 .. 10.0"},
+      {"power sweep without ,", "10.0, 3", "10.0 3"},
+      {"extra line without :", "Max compression: 3.0", "Max compression 3.0"},
+      {"user units without :", "User units: V", "User units V"},
+      {"block without =", "Points = 2", "Points 2"},
+      {"gamma line short of a (", "(0.10 0.20) (0.30 0.40) (0.50 0.60) (0.70 0.80)",
+       "(0.10 0.20) 0.30 0.40"},
+  };
+  for (const Case& c : cases) {
+    TempFile file(Replaced(kOneBlock, c.from, c.to));
+    PlanRead read(file.path());
+    EXPECT_EQ(read.status, 1) << c.what;
+    EXPECT_EQ(read.layout, PULLFILE_PLAN_CURRENT) << c.what;
+    EXPECT_EQ(read.Error(), ReadingError(file)) << c.what;
+    ExpectNothingHeld(read);
+  }
+  TempFile file(Replaced(kOneBlock, "User names: Vg", "User names Vg"));
+  PlanRead read(file.path());
+  EXPECT_EQ(read.status, 1);
+  EXPECT_EQ(read.Error(), "Error reading sweep plan data file: <" + std::string(file.path()) +
+                              ">\n\nMissing User Units!\n");
+  ExpectNothingHeld(read);
+}
+
+TEST(OlderSweepPlan, RefusesBlocksBeyondThePowerSweep) {
+  struct Case {
+    const char* what;
+    const char* from;
+    const char* to;
+  };
+  const Case cases[] = {
+      {"4 points for 3 drive levels", "Points = 2", "Points = 4"},
+      {"a negative point count", "Points = 2", "Points = -1"},
+      {"26 user parameters", "User 1", "User 26"},
+  };
+  for (const Case& c : cases) {
+    TempFile file(Replaced(kOneBlock, c.from, c.to));
+    PlanRead read(file.path());
+    EXPECT_EQ(read.status, 1) << c.what;
+    EXPECT_NE(read.Error().find(file.path()), std::string::npos) << c.what << read.Error();
+    ExpectNothingHeld(read);
+  }
+}
+
+TEST(OlderSweepPlan, FileEndingInsideDataLinesKeepsWhatItSupplied) {
+  // Lines kept and the outcome: header and block lines must be complete,
+  // data lines may be cut.
+  struct Case {
+    int lines;
+    int16_t status;
+    int16_t secondValid;
+  };
+  const Case cases[] = {{21, 0, 1}, {20, 0, 0}, {19, 0, 0}, {18, 1, 0},
+                        {17, 1, 0}, {14, 1, 0}, {11, 1, 0}, {5, 1, 0}};
+  for (const Case& c : cases) {
+    TempFile file(FirstLines(kOneBlock, c.lines));
+    PlanRead read(file.path());
+    ASSERT_EQ(read.status, c.status) << c.lines << " lines: " << read.Error();
+    if (c.status != 0) {
+      EXPECT_EQ(read.Error(), ReadingError(file)) << c.lines;
+      ExpectNothingHeld(read);
+      continue;
+    }
+    EXPECT_EQ(read.old.pointCounts[TunerSource][0][0][0], 2) << c.lines;
+    EXPECT_EQ(read.OldAt(TunerSource, 0, 0, 0, 1).valid, c.secondValid) << c.lines;
+  }
+}
+
+// A plan may not announce arrays larger than its file could describe.
+TEST(OlderSweepPlan, RefusesHugeAnnouncedCountsQuickly) {
+  struct Case {
+    const char* what;
+    const char* from;
+    const char* to;
+  };
+  const Case cases[] = {
+      {"30000 frequencies", "Frequencies, 1", "Frequencies, 30000"},
+      {"negative frequencies", "Frequencies, 1", "Frequencies, -2"},
+      {"30000 states", "1.900, 0", "1.900, 30000"},
+      {"negative states", "1.900, 0", "1.900, -1"},
+      {"30000 drive levels", "10.0, 3", "10.0, 30000"},
+      {"30000 bias values", "Power sweep",
+       "Bias mode = 2, Vout = 1.0\nBias sweep: Vin = 0.0 to 5.0, 30000\nPower sweep"},
+      {"200 states of 200 points", "1.900, 0\nPower sweep: -10.0 to 10.0, 3",
+       "1.900, 200\nPower sweep: -10.0 to 10.0, 200"},
+  };
+  for (const Case& c : cases) {
+    TempFile file(Replaced(kHeaderOnly, c.from, c.to));
+    const auto start = std::chrono::steady_clock::now();
+    PlanRead read(file.path());
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(read.status, 1) << c.what;
+    EXPECT_NE(read.Error().find(file.path()), std::string::npos) << c.what << read.Error();
+    ExpectNothingHeld(read);
+    EXPECT_LT(elapsed, std::chrono::milliseconds(200)) << c.what;
+  }
+}
+
+TEST(OlderSweepPlan, ReleasingTwiceIsHarmless) {
+  PlanRead read(FixturePath("sweep_plan/older_bias_waves.txt"));
+  ASSERT_EQ(read.status, 0) << read.Error();
+  EXPECT_EQ(FreeSweepPlanDataOld(&read.old), 0);
+  ExpectNothingHeld(read);
+  EXPECT_EQ(read.old.biasCount, 0);
+  EXPECT_EQ(read.old.powerCount, 0);
+  EXPECT_EQ(FreeSweepPlanDataOld(&read.old), 0);
+  ExpectNothingHeld(read);
+}
+
+}  // namespace
+}  // namespace pullfile::test
