@@ -5,6 +5,7 @@
 // fast.
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size);
 namespace {
 
 namespace fs = std::filesystem;
+
+// The input being run, named when a finding aborts the run.
+char currentInput[4096] = "";
+
+extern "C" void NameInputOnAbort(int) {
+  std::fputs("while running ", stderr);
+  std::fputs(currentInput, stderr);
+  std::fputs("\n", stderr);
+  std::signal(SIGABRT, SIG_DFL);
+  std::abort();
+}
 
 std::vector<fs::path> InputsOf(const std::vector<std::string>& arguments) {
   std::vector<fs::path> inputs;
@@ -44,6 +56,7 @@ std::vector<uint8_t> ReadBytes(const fs::path& path) {
 // Runs one input; false when it took longer than the limit.
 bool Replay(const fs::path& path, double maxSeconds) {
   const std::vector<uint8_t> bytes = ReadBytes(path);
+  std::snprintf(currentInput, sizeof currentInput, "%s", path.string().c_str());
   const auto start = std::chrono::steady_clock::now();
   LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
@@ -69,6 +82,7 @@ int main(int argc, char** argv) {
       arguments.emplace_back(argument);
     }
   }
+  std::signal(SIGABRT, NameInputOnAbort);
   const std::vector<fs::path> inputs = InputsOf(arguments);
   if (inputs.empty()) {
     std::fprintf(stderr, "no inputs\n");

@@ -34,6 +34,9 @@ void ReleaseState(SweepPlanDataOld* data, MeasuredPoint** biasPoints) {
 void ReleaseFrequency(SweepPlanDataOld* data, int t, int f) {
   int16_t** counts = data->pointCounts[t] != nullptr ? data->pointCounts[t][f] : nullptr;
   MeasuredPoint*** states = data->points[t] != nullptr ? data->points[t][f] : nullptr;
+  // State counts come from the file before the state arrays exist: a read
+  // that stopped in between has counts (up to 32767) and nothing to free.
+  if (counts == nullptr && states == nullptr) return;
   for (int s = 0; s < StatesAt(*data, t, f); ++s) {
     if (counts != nullptr) ReleaseBlock(counts[s]);
     if (states != nullptr) ReleaseState(data, states[s]);
