@@ -79,7 +79,7 @@ def choose_quantities(data, wanted, defaults):
     return names
 
 
-def contour_levels(values, count=8):
+def contour_levels(values, count=10):
     """Round contour levels inside the range of the values.  Levels within
     a few per cent of the extremes are left out: they would draw only
     fragments around single measured points."""

@@ -1,0 +1,137 @@
+"""python3 -m pullfile plot: pictures of every example kind, and contours
+and best points of the Smith chart where the data puts them."""
+
+import contextlib
+import io
+import os
+import tempfile
+import unittest
+import xml.etree.ElementTree as ElementTree
+
+import support  # noqa: F401,I001 (first: puts the package on the path)
+import matplotlib.tri as mtri
+import numpy as np
+
+import pullfile
+from pullfile import plot
+from pullfile.__main__ import main
+from support import example, example_files
+
+PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
+
+
+def run(*arguments):
+    """(exit status, stderr) of the command line."""
+    error = io.StringIO()
+    with contextlib.redirect_stderr(error):
+        try:
+            status = main(list(arguments))
+        except SystemExit as stop:
+            status = stop.code
+    return status, error.getvalue()
+
+
+class PicturesOfEveryKind(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory()
+
+    def tearDown(self):
+        self.folder.cleanup()
+
+    def output(self, name):
+        return os.path.join(self.folder.name, name)
+
+    def test_every_example_gives_a_png(self):
+        files = example_files()
+        self.assertGreaterEqual(len(files), 9)
+        for path in files:
+            with self.subTest(example=os.path.basename(path)):
+                out = self.output(os.path.basename(path) + ".png")
+                self.assertEqual(run("plot", path, "-o", out), (0, ""))
+                with open(out, "rb") as stream:
+                    self.assertEqual(stream.read(8), PNG_SIGNATURE)
+
+    def test_svg_output_and_the_choices_of_the_command_line(self):
+        cases = [
+            ([example("load_pull.txt"), "-q", "Pout", "-q", "Eff"], "pull.svg"),
+            ([example("swept_pull.txt"), "--kind", "swept-pull"], "swept_pull.svg"),
+            ([example("sweep_plan.txt"), "--frequency", "2.17", "-q", "Gt"], "plan.svg"),
+            ([example("power_vs_tone_spacing.txt"), "-q", "C/I3"], "tone.svg"),
+        ]
+        for arguments, name in cases:
+            with self.subTest(arguments=arguments):
+                out = self.output(name)
+                self.assertEqual(run("plot", *arguments, "-o", out), (0, ""))
+                self.assertTrue(ElementTree.parse(out).getroot().tag.endswith("svg"))
+
+    def test_errors_give_a_message_and_the_exit_status(self):
+        cases = [
+            (["plot", example("load_pull.txt"), "-o", self.output("a.pdf")], 2, ".png or .svg"),
+            (["plot", example("load_pull.txt"), "-o", self.output("a.png"), "-q", "ACPR1_high"],
+             1, "holds no quantity 'ACPR1_high'"),
+            (["plot", "/nonexistent/pull.txt", "-o", self.output("a.png"), "--kind",
+              "load-pull"], 1, "Error reading Load Pull data file </nonexistent/pull.txt>"),
+            (["plot", example("sweep_plan.txt"), "-o", self.output("a.png"), "-f", "5.0"],
+             1, "no frequency 5 GHz"),
+            (["plot", example("load_pull.txt")], 2, "-o"),
+        ]
+        for arguments, status, message in cases:
+            with self.subTest(arguments=arguments):
+                got, error = run(*arguments)
+                self.assertEqual(got, status)
+                self.assertIn(message, error)
+                self.assertFalse(os.path.exists(self.output("a.png")))
+
+
+class ContoursFollowTheData(unittest.TestCase):
+    def check(self, data, name):
+        fig, details = plot.fixed_pull_figure(data, [name])
+        try:
+            drawn = details[name]
+            values, gamma = data[name], data.pulled_gamma
+            best = np.nanargmin(values) if plot.lower_is_better(name) else np.nanargmax(values)
+            self.assertEqual(drawn["best"], best)
+            self.assertEqual(drawn["value"], values[best])
+            self.assertEqual(drawn["gamma"], gamma[best])
+            levels = drawn["levels"]
+            self.assertGreaterEqual(len(levels), 3)
+            self.assertTrue(np.all((levels > values.min()) & (levels < values.max())))
+            steps = np.diff(levels)
+            np.testing.assert_allclose(steps, steps[0])
+            # Along every drawn line, interpolating the measured values
+            # linearly over the triangulation gives the line's level, to
+            # within one step (the drawn field is a smoother interpolant).
+            linear = mtri.LinearTriInterpolator(mtri.Triangulation(gamma.real, gamma.imag),
+                                                values)
+            for level, segments in zip(levels, drawn["contours"].allsegs):
+                self.assertTrue(segments, f"no line at {level}")
+                vertices = np.concatenate(segments)
+                interpolated = linear(vertices[:, 0], vertices[:, 1])
+                inside = ~np.ma.getmaskarray(interpolated)
+                error = np.abs(np.asarray(interpolated)[inside] - level)
+                self.assertLess(error.max(), steps[0], f"level {level}")
+        finally:
+            plot.plt.close(fig)
+
+    def test_load_pull_example(self):
+        data = pullfile.read(example("load_pull.txt"))
+        for name in ("Pout", "Eff", "Gt"):
+            with self.subTest(quantity=name):
+                self.check(data, name)
+
+    def test_source_pull_example(self):
+        self.check(pullfile.read(example("source_pull.txt")), "Gt")
+
+    def test_levels_are_round_values_inside_the_range(self):
+        cases = [
+            (np.array([37.9, 41.5]), [38.5, 39.0, 39.5, 40.0, 40.5, 41.0]),
+            (np.array([20.0, 61.4]), [25.0, 30.0, 35.0, 40.0, 45.0, 50.0, 55.0]),  # 60: too near
+            (np.array([5.0, 5.0]), []),
+        ]
+        for values, levels in cases:
+            with self.subTest(values=values):
+                np.testing.assert_allclose(plot.contour_levels(values), levels)
+
+
+if __name__ == "__main__":
+    unittest.main()
