@@ -1,0 +1,236 @@
+// Swept power files read through ReadSweepPlanFile as swept pulls.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <string>
+
+#include "pullfile/pullfile.h"
+#include "support/fixture.h"
+#include "support/plan_read.h"
+
+namespace pullfile::test {
+namespace {
+
+double Linear(double db) { return std::pow(10.0, db / 10.0); }
+
+std::string Fixture() { return ReadWholeFile(FixturePath("sweep_plan/swept_pull.txt")); }
+
+// What every failed read must leave: nothing to release.
+void ExpectNothingHeld(const PlanRead& read) {
+  const SweepPlanDataOld& d = read.old;
+  EXPECT_EQ(d.frequencyCount, 0);
+  EXPECT_EQ(d.frequencies, nullptr);
+  EXPECT_EQ(d.biasValues, nullptr);
+  EXPECT_EQ(d.powerValues, nullptr);
+  for (int t = 0; t < PULLFILE_TUNERS; ++t) {
+    EXPECT_EQ(d.stateCounts[t], nullptr);
+    EXPECT_EQ(d.pointCounts[t], nullptr);
+    EXPECT_EQ(d.points[t], nullptr);
+  }
+}
+
+std::string ReadingError(const TempFile& file) {
+  return "Error reading sweep plan data file <" + std::string(file.path()) + ">";
+}
+
+TEST(SweptPull, ReadsEverySweepAsAStateOfTheSweptTuner) {
+  PlanRead read(FixturePath("sweep_plan/swept_pull.txt"));
+  ASSERT_EQ(read.status, 0) << read.Error();
+  EXPECT_EQ(read.layout, PULLFILE_PLAN_OLDER);
+  const SweepPlanDataOld& d = read.old;
+  EXPECT_STREQ(d.label, "Swept pull on the load tuner");
+  EXPECT_STREQ(d.dateTime, " 05/14/2011 14:00");
+  EXPECT_EQ(d.biasMode, 2);
+  EXPECT_EQ(d.sweptBias, 2);
+  EXPECT_DOUBLE_EQ(d.biasSetting, 28.0);
+  ASSERT_EQ(d.frequencyCount, 1);
+  EXPECT_DOUBLE_EQ(d.frequencies[0], 1.9);
+  ASSERT_EQ(d.biasCount, 1);
+  EXPECT_DOUBLE_EQ(d.biasValues[0], -2.5);
+  ASSERT_EQ(d.powerCount, 3);
+  EXPECT_DOUBLE_EQ(d.powerValues[0], -10.0);
+  EXPECT_DOUBLE_EQ(d.powerValues[2], 10.0);
+  EXPECT_DOUBLE_EQ(d.extraValue, 3.0);
+  EXPECT_EQ(d.tunerSwept[TunerLoad], 1);
+  EXPECT_EQ(d.tunerSwept[TunerSource], 0);
+  EXPECT_EQ(d.tunerPresent[TunerSource], 1);
+  EXPECT_EQ(d.tunerPresent[TunerLoad], 1);
+  EXPECT_EQ(d.stateCounts[TunerSource], nullptr);
+  EXPECT_EQ(d.stateCounts[TunerLoad][0], 2);
+  EXPECT_EQ(d.pointCounts[TunerLoad][0][0][0], 2);
+  EXPECT_EQ(d.pointCounts[TunerLoad][0][1][0], 3);
+  EXPECT_EQ(d.catalog.userCount, 1);
+  EXPECT_STREQ(d.catalog.userEntries[0].name, "Vg");
+  EXPECT_STREQ(d.catalog.userEntries[0].unit, "V");
+}
+
+// Measured points are handed over as measured: valid, with their gamma
+// counts and the plan's frequency, like the points of an older plan.
+TEST(SweptPull, StoresPointsLikeOlderPlanBlocks) {
+  PlanRead read(FixturePath("sweep_plan/swept_pull.txt"));
+  ASSERT_EQ(read.status, 0) << read.Error();
+  const MeasuredPoint& first = read.OldAt(TunerLoad, 0, 0, 0, 0);
+  EXPECT_EQ(first.valid, 1);
+  EXPECT_EQ(first.sourceGammaCount, 1);
+  EXPECT_EQ(first.loadGammaCount, 1);
+  EXPECT_DOUBLE_EQ(first.freq, 1.9);
+  EXPECT_DOUBLE_EQ(first.sourceGamma[0].re, 0.10);
+  EXPECT_DOUBLE_EQ(first.loadGamma[0].im, 0.40);
+  EXPECT_NEAR(first.pout, 100.0, 1e-9);
+  EXPECT_DOUBLE_EQ(first.user[0], -2.5);
+  const MeasuredPoint& last = read.OldAt(TunerLoad, 0, 1, 0, 2);
+  EXPECT_EQ(last.valid, 1);
+  EXPECT_DOUBLE_EQ(last.freq, 1.9);
+  EXPECT_DOUBLE_EQ(last.loadGamma[0].re, 0.50);
+  EXPECT_DOUBLE_EQ(last.sourceGamma[0].im, 0.21);
+  EXPECT_NEAR(last.pout, Linear(24.0), 1e-6);
+  EXPECT_EQ(read.OldAt(TunerLoad, 0, 0, 0, 2).valid, 0);  // room for 3, two supplied
+}
+
+TEST(SweptPull, BiasModeNamesTheBiasValue) {
+  struct Case {
+    const char* line;
+    int16_t mode;
+    int16_t sweptBias;
+    double setting;
+    double value;
+  };
+  const Case cases[] = {
+      {"Bias: mode 1 Vout=28.0 Iout=150.0", 1, 1, 28.0, 150.0},
+      {"Bias: mode 2 Vout=28.0 Vin=3.3", 2, 2, 28.0, 3.3},
+      {"Bias: mode 3 Vout=28.0 Iin=0.5", 3, 3, 28.0, 0.5},
+      {"Bias: mode 4 Vout=12.0", 4, 0, 0.0, 12.0},
+      {"Bias: mode 2 Vout=28.0", 2, 2, 28.0, 0.0},
+      {"Bias: fixed", 0, 0, 0.0, 0.0},
+  };
+  for (const Case& c : cases) {
+    TempFile file(Replaced(Fixture(), "Bias: mode 2 Vout=28.0 Vin=-2.5", c.line), LineEnds::Lf);
+    PlanRead read(file.path());
+    ASSERT_EQ(read.status, 0) << c.line << read.Error();
+    EXPECT_EQ(read.old.biasMode, c.mode) << c.line;
+    EXPECT_EQ(read.old.sweptBias, c.sweptBias) << c.line;
+    EXPECT_DOUBLE_EQ(read.old.biasSetting, c.setting) << c.line;
+    ASSERT_EQ(read.old.biasCount, 1) << c.line;
+    EXPECT_DOUBLE_EQ(read.old.biasValues[0], c.value) << c.line;
+  }
+}
+
+TEST(SweptPull, TheHighestTunerNamedIsSwept) {
+  // "Load3" also contains "Load"; the gamma lines carry one pair per
+  // present tuner, so the fixture's two pairs fit two present tuners.
+  TempFile file(Replaced(Replaced(Fixture(), "Swept tuner: Load", "Swept tuner: Load3 Load"),
+                         "Tuners: Source Load", "Tuners: Source"),
+                LineEnds::Lf);
+  PlanRead read(file.path());
+  ASSERT_EQ(read.status, 0) << read.Error();
+  const SweepPlanDataOld& d = read.old;
+  EXPECT_EQ(d.tunerSwept[TunerLoad3], 1);
+  EXPECT_EQ(d.tunerSwept[TunerLoad], 0);
+  EXPECT_EQ(d.tunerPresent[TunerLoad], 0);
+  EXPECT_EQ(d.pointCounts[TunerLoad3][0][1][0], 3);
+  const MeasuredPoint& p = read.OldAt(TunerLoad3, 0, 1, 0, 0);
+  EXPECT_EQ(p.sourceGammaCount, 1);
+  EXPECT_EQ(p.loadGammaCount, 0);  // Load3 without Load: no load coefficients counted
+  EXPECT_DOUBLE_EQ(p.loadGamma[2].re, 0.50);
+}
+
+TEST(SweptPull, MalformedLinesFailHoldingNothing) {
+  struct Case {
+    const char* what;
+    const char* from;
+    const char* to;
+    const char* message;  // null: "Error reading sweep plan data file <path>"
+  };
+  const Case cases[] = {
+      {"no tuner named", "Swept tuner: Load", "Swept tuner: none", nullptr},
+      {"names without :", "User names: Vg", "User names Vg", nullptr},
+      {"units without :", "User units: V", "User units V", nullptr},
+      {"sweep line without :", "Sweep (dBm): -10.0", "Sweep (dBm) -10.0", nullptr},
+      {"extra line without :", "Max Compression: 3.0", "Max Compression 3.0", nullptr},
+      {"gamma line short of a (", "Load (0.50 0.60)", "Load 0.50 0.60", nullptr},
+      {"no sweeps", "Number of sweeps: 2", "Number of sweeps: 0", "No data in swept pull file <"},
+      {"not a swept power file", "Swept Power data file", "Power data file",
+       "File <%> is not a swept power file"},
+  };
+  for (const Case& c : cases) {
+    TempFile file(Replaced(Fixture(), c.from, c.to), LineEnds::Lf);
+    PlanRead read(file.path());
+    EXPECT_EQ(read.status, 1) << c.what;
+    EXPECT_EQ(read.layout, PULLFILE_PLAN_CURRENT) << c.what;
+    std::string expected = ReadingError(file);
+    if (c.message != nullptr) {
+      expected = Replaced(c.message, "%", file.path());
+      if (expected.back() == '<') expected += std::string(file.path()) + ">";
+    }
+    EXPECT_EQ(read.Error(), expected) << c.what;
+    ExpectNothingHeld(read);
+  }
+}
+
+TEST(SweptPull, RefusesMoreThanTheRecordHolds) {
+  struct Case {
+    const char* what;
+    const char* from;
+    const char* to;
+  };
+  const Case cases[] = {
+      {"a sweep of 4 points for 3 drive levels", "Points = 3", "Points = 4"},
+      {"26 user parameters", "User 1", "User 26"},
+      {"30000 sweeps of 30000 points", "Number of sweeps: 2", "Number of sweeps: 30000"},
+  };
+  for (const Case& c : cases) {
+    std::string text = Replaced(Fixture(), c.from, c.to);
+    if (std::string(c.what).find("30000 points") != std::string::npos) {
+      text = Replaced(text, "-10.0 10.0 3", "-10.0 10.0 30000");
+    }
+    TempFile file(text, LineEnds::Lf);
+    const auto start = std::chrono::steady_clock::now();
+    PlanRead read(file.path());
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(read.status, 1) << c.what;
+    EXPECT_NE(read.Error().find(file.path()), std::string::npos) << c.what << read.Error();
+    ExpectNothingHeld(read);
+    EXPECT_LT(elapsed, std::chrono::milliseconds(200)) << c.what;
+  }
+}
+
+TEST(SweptPull, FileEndingInsideDataLinesKeepsWhatItSupplied) {
+  // Lines kept and the outcome: up to a sweep's data lines everything must
+  // be there, including the search for "Gamma_dut".
+  struct Case {
+    int lines;
+    int16_t status;
+  };
+  const Case cases[] = {{27, 0}, {25, 0}, {21, 1}, {22, 1}, {20, 0},
+                        {19, 0}, {18, 1}, {16, 1}, {15, 1}, {5, 1}};
+  const std::string full = Fixture();
+  for (const Case& c : cases) {
+    TempFile file(FirstLines(full, c.lines), LineEnds::Lf);
+    PlanRead read(file.path());
+    ASSERT_EQ(read.status, c.status) << c.lines << " lines: " << read.Error();
+    if (c.status != 0) {
+      EXPECT_NE(read.Error().find(file.path()), std::string::npos) << c.lines;
+      ExpectNothingHeld(read);
+      continue;
+    }
+    const int supplied = c.lines >= 21 ? c.lines - 25 : c.lines - 19;
+    const int state = c.lines >= 21 ? 1 : 0;
+    for (int p = 0; p < 3; ++p) {
+      EXPECT_EQ(read.OldAt(TunerLoad, 0, state, 0, p).valid, p < supplied ? 1 : 0)
+          << c.lines << " lines, point " << p;
+    }
+  }
+}
+
+TEST(SweptPull, ReleasingTwiceIsHarmless) {
+  PlanRead read(FixturePath("sweep_plan/swept_pull.txt"));
+  ASSERT_EQ(read.status, 0) << read.Error();
+  EXPECT_EQ(FreeSweepPlanDataOld(&read.old), 0);
+  ExpectNothingHeld(read);
+  EXPECT_EQ(FreeSweepPlanDataOld(&read.old), 0);
+  ExpectNothingHeld(read);
+}
+
+}  // namespace
+}  // namespace pullfile::test
