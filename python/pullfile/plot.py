@@ -23,7 +23,7 @@ from matplotlib.ticker import MaxNLocator  # noqa: E402
 from . import _catalog as cat  # noqa: E402
 from ._read import (BiasSweep, FixedPull, OlderSweepPlan, PowerSweep, SweepPlan,  # noqa: E402
                     ToneSweep, SWEPT_BIAS, TUNER_NAMES)
-from .smith import draw_smith_chart, polar_text  # noqa: E402
+from .smith import draw_smith_chart, polar_text, zoom_to  # noqa: E402
 
 CONTOUR_COLOURS = ("#1f5fbf", "#c0392b", "#2e8b3a")
 
@@ -118,7 +118,7 @@ def _best(values, name):
     return int(np.nanargmin(values) if lower_is_better(name) else np.nanargmax(values))
 
 
-def contour_on_smith(ax, data, gamma, names, selection=None):
+def contour_on_smith(ax, data, gamma, names, selection=None, labels=True):
     """Draws the chart, the measured points and the contours of names over
     gamma (a complex array); returns {name: {"levels", "best", "value"}}."""
     draw_smith_chart(ax)
@@ -138,17 +138,21 @@ def contour_on_smith(ax, data, gamma, names, selection=None):
             fine, fine_values = _smooth(tri, values)
             lines = ax.tricontour(fine, fine_values, levels=levels, colors=colour,
                                   linewidths=1.2, zorder=4)
-            ax.clabel(lines, fmt="%g", fontsize=7.5, inline=True, inline_spacing=2)
+            if labels:
+                ax.clabel(lines, fmt="%g", fontsize=7.5, inline=True, inline_spacing=2)
             ax.plot([], [], color=colour, linewidth=1.2,
                     label=f"{axis_label(data, name)} contours")
         k = _best(values, name)
         details[name] = {"levels": levels, "best": k, "value": float(values[k]),
                          "gamma": complex(gamma[k]), "contours": lines}
-        _mark_best(ax, data, name, values[k], gamma[k], colour)
+        _mark_best(ax, data, name, values[k], gamma[k], colour, len(details) - 1, labels)
     return details
 
 
-def _mark_best(ax, data, name, value, gamma, colour):
+_VALUE_OFFSETS = ((7, 7), (7, -17), (-44, 7))
+
+
+def _mark_best(ax, data, name, value, gamma, colour, row=0, labels=True):
     """A star at the best point, its value beside it, and a legend entry
     that gives value and reflection coefficient."""
     unit = data.units.get(name, "")
@@ -156,16 +160,39 @@ def _mark_best(ax, data, name, value, gamma, colour):
     ax.plot(gamma.real, gamma.imag, "*", color=colour, markersize=16, markeredgecolor="white",
             markeredgewidth=0.8, zorder=7,
             label=f"{which} {name} {value:.2f} {unit} at Γ = {polar_text(gamma)}")
-    ax.annotate(f"{value:.2f}", xy=(gamma.real, gamma.imag), xytext=(7, 7),
+    if not labels:
+        return
+    ax.annotate(f"{value:.2f}", xy=(gamma.real, gamma.imag), xytext=_VALUE_OFFSETS[row],
                 textcoords="offset points", fontsize=8.5, fontweight="bold", color=colour,
                 zorder=8, bbox=dict(boxstyle="round,pad=0.2", fc="white", ec="none", alpha=0.85))
 
 
-def fixed_pull_figure(data, quantities=None):
+# Measured regions narrower than this (in the gamma plane) get a zoomed
+# panel beside the whole chart.
+ZOOM_BELOW = 0.9
+
+
+def fixed_pull_figure(data, quantities=None, zoom=None):
+    """Smith chart of a fixed pull.  zoom: None decides from the spread of
+    the measured points, True or False forces the zoomed panel."""
     names = choose_quantities(data, quantities, _DEFAULTS["fixed"])
-    fig, ax = plt.subplots(figsize=(7.6, 8.6))
-    details = contour_on_smith(ax, data, data.pulled_gamma, names)
-    ax.legend(loc="upper center", bbox_to_anchor=(0.5, 0.0), fontsize=8.5, frameon=False,
+    gamma = data.pulled_gamma
+    finite = gamma[np.isfinite(gamma)]
+    if zoom is None:
+        zoom = len(finite) > 0 and max(np.ptp(finite.real), np.ptp(finite.imag)) < ZOOM_BELOW
+    if zoom:
+        fig, (whole, ax) = plt.subplots(1, 2, figsize=(14.5, 8.2),
+                                        gridspec_kw={"width_ratios": [1, 1.15]})
+        contour_on_smith(whole, data, gamma, names, labels=False)
+        whole.set_title("whole chart", fontsize=9.5, color="#404040")
+    else:
+        fig, ax = plt.subplots(figsize=(7.6, 8.6))
+    details = contour_on_smith(ax, data, gamma, names)
+    if zoom:
+        centre, half = zoom_to(ax, finite)
+        whole.add_patch(plt.Rectangle((centre.real - half, centre.imag - half), 2 * half,
+                                      2 * half, fill=False, color="#707070", lw=0.8, ls="--"))
+    ax.legend(loc="upper center", bbox_to_anchor=(0.5, -0.01), fontsize=8.5, frameon=False,
               ncol=1)
     side = "Load" if data.pulled_side == "load" else "Source"
     harmonic = {1: "", 2: " 2nd harmonic", 3: " 3rd harmonic"}[data.pulled_harmonic]
@@ -173,7 +200,10 @@ def fixed_pull_figure(data, quantities=None):
         axis_label(data, n) for n in names) + " contours"
     if data.label:
         title += "\n" + data.label
-    ax.set_title(title, fontsize=10.5, pad=22)
+    if zoom:
+        fig.suptitle(title, fontsize=11)
+    else:
+        ax.set_title(title, fontsize=10.5, pad=22)
     fig.tight_layout()
     return fig, details
 

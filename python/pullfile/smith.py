@@ -9,7 +9,7 @@ RESISTANCES = (0.2, 0.5, 1.0, 2.0, 5.0)
 REACTANCES = (0.2, 0.5, 1.0, 2.0, 5.0)
 GRID = dict(color="#9a9a9a", linewidth=0.6, zorder=1)
 OUTLINE = dict(color="#303030", linewidth=1.3, zorder=2)
-LABEL = dict(color="#505050", fontsize=7.5, zorder=3)
+LABEL = dict(color="#505050", fontsize=7.5, zorder=3, clip_on=True)
 
 
 def gamma_of(z):
@@ -52,6 +52,56 @@ def draw_smith_chart(ax):
     ax.set_ylim(-1.16, 1.16)
     ax.set_aspect("equal")
     ax.set_axis_off()
+
+
+FINE_VALUES = (0.1, 0.3, 0.4, 0.6, 0.7, 0.8, 0.9, 1.2, 1.5, 3.0, 4.0)
+FINE_GRID = dict(color="#d0d0d0", linewidth=0.5, zorder=0.5)
+
+
+def _label_visible(ax, gamma, text, pick):
+    """Writes text at one visible point of a grid curve, chosen by pick."""
+    (x0, x1), (y0, y1) = ax.get_xlim(), ax.get_ylim()
+    inset = 0.035 * (x1 - x0)  # labels stand wholly inside the frame
+    x0, x1, y0, y1 = x0 + inset, x1 - inset, y0 + inset, y1 - inset
+    inside = gamma[(gamma.real > x0) & (gamma.real < x1) & (gamma.imag > y0) &
+                   (gamma.imag < y1) & (np.abs(gamma) < 1)]
+    if len(inside):
+        point = inside[pick(inside)]
+        ax.text(point.real, point.imag, text, ha="center", va="center",
+                bbox=dict(boxstyle="round,pad=0.1", fc="white", ec="none", alpha=0.8), **LABEL)
+
+
+def label_zoomed_grid(ax):
+    """A finer grid for a zoomed view, every circle and arc labelled where it
+    passes through the view (resistance at the top, reactance at the left)."""
+    x = np.tan(np.linspace(-np.pi / 2 + 1e-4, np.pi / 2 - 1e-4, 2001))
+    r = np.concatenate(([0.0], np.geomspace(1e-3, 1e4, 2000)))
+    for value in sorted(RESISTANCES + FINE_VALUES):
+        curve = gamma_of(value + 1j * x)
+        if value in FINE_VALUES:
+            _plot(ax, curve, **FINE_GRID)
+        _label_visible(ax, curve, f"{value:g}", lambda g: np.argmax(g.imag))
+    for value in sorted(REACTANCES + FINE_VALUES):
+        for sign in (1, -1):
+            curve = gamma_of(r + 1j * sign * value)
+            if value in FINE_VALUES:
+                _plot(ax, curve, **FINE_GRID)
+            _label_visible(ax, curve, f"{'+' if sign > 0 else '−'}j{value:g}",
+                           lambda g: np.argmin(g.real))
+
+
+def zoom_to(ax, gamma, margin=0.12):
+    """Shows only the square around the points of gamma, framed."""
+    centre = complex((gamma.real.min() + gamma.real.max()) / 2,
+                     (gamma.imag.min() + gamma.imag.max()) / 2)
+    half = max(np.ptp(gamma.real), np.ptp(gamma.imag)) / 2 + margin
+    ax.set_xlim(centre.real - half, centre.real + half)
+    ax.set_ylim(centre.imag - half, centre.imag + half)
+    ax.set_axis_on()
+    ax.set_xticks([])
+    ax.set_yticks([])
+    label_zoomed_grid(ax)
+    return centre, half
 
 
 def polar_text(gamma):
