@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Runs the Python package's tests against the shared library of a build.
+# Usage: .ci/python.sh [build directory]   (default build/default, built
+# when its library is missing).  Needs python3-numpy and python3-matplotlib
+# (scripts/install-deps.sh installs them).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build/default}
+if [[ ! -e $build/libpullfile.so ]]; then
+  cmake --preset default >/dev/null
+  cmake --build --preset default -j"$(nproc)" --target pullfile
+fi
+python=/usr/bin/python3
+[[ -x $python ]] || python=python3
+PULLFILE_LIBRARY="$PWD/$build/libpullfile.so" MPLBACKEND=Agg "$python" python/tests/run.py
