@@ -1,0 +1,66 @@
+#include "run_tool.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "support/fixture.h"
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
+
+namespace pullfile::tool::test {
+namespace {
+
+std::string Quoted(const std::string& argument) {
+  std::string quoted = "'";
+  for (const char c : argument) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+int ExitCode(int status) {
+#ifdef _WIN32
+  return status;
+#else
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+}
+
+}  // namespace
+
+std::string ScratchDirectory() {
+  static std::atomic<int> counter{0};
+  const auto path =
+      std::filesystem::temp_directory_path() /
+      ("pullfile_tool_test_" + std::to_string(std::rand()) + "_" + std::to_string(counter++));
+  std::filesystem::remove_all(path);
+  std::filesystem::create_directories(path);
+  return path.string();
+}
+
+ToolRun RunTool(const std::vector<std::string>& arguments) {
+  const std::string scratch = ScratchDirectory();
+  const std::string out = scratch + "/out.txt";
+  const std::string err = scratch + "/err.txt";
+  std::string command = Quoted(PULLFILE_TOOL);
+  for (const std::string& argument : arguments) command += " " + Quoted(argument);
+  command += " >" + Quoted(out) + " 2>" + Quoted(err);
+  ToolRun run;
+  run.exitCode = ExitCode(std::system(command.c_str()));
+  run.out = pullfile::test::ReadWholeFile(out);
+  run.err = pullfile::test::ReadWholeFile(err);
+  std::filesystem::remove_all(scratch);
+  return run;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace pullfile::tool::test
