@@ -5,12 +5,18 @@
 namespace pullfile::bench {
 namespace {
 
-// FNV-1a over the bytes given.
+// FNV-1a style, a 64-bit word at a time: enough to tell two results apart.
 class Checksum {
  public:
   void Add(const void* data, std::size_t size) {
     const auto* bytes = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < size; ++i) value_ = (value_ ^ bytes[i]) * 0x100000001B3ull;
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, bytes + i, 8);
+      Mix(word);
+    }
+    for (; i < size; ++i) Mix(bytes[i]);
   }
   template <class T>
   void AddValue(const T& value) {
@@ -19,6 +25,10 @@ class Checksum {
   std::uint64_t value() const { return value_; }
 
  private:
+  void Mix(std::uint64_t word) {
+    value_ = (value_ ^ word) * 0x100000001B3ull;
+    value_ ^= value_ >> 29;
+  }
   std::uint64_t value_ = 0xCBF29CE484222325ull;
 };
 

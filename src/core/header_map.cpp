@@ -1,17 +1,71 @@
 #include "core/header_map.h"
 
+#include <cstring>
+#include <string_view>
+
 #include "core/catalog.h"
 #include "core/text.h"
 
 namespace pullfile {
 namespace {
 
+// The tokens of a column header line, split once: the mapping asks for some
+// seventy names, and the older sweep plans carry a header line in every
+// block, so searching the whole line for each name would cost more than
+// reading the block's data.  Tokens are delimited as FindToken delimits
+// them (blank, comma, tab, line feed; a closing CR LF ends the line), and
+// Has(name) is true exactly when FindToken would find the name.
+class HeaderTokens {
+ public:
+  explicit HeaderTokens(const char* line) {
+    std::size_t length = std::strlen(line);
+    if (length >= 2 && line[length - 2] == '\r' && line[length - 1] == '\n') length -= 2;
+    for (std::size_t i = 0; i < length;) {
+      while (i < length && IsDelimiter(line[i])) ++i;
+      const std::size_t start = i;
+      while (i < length && !IsDelimiter(line[i])) ++i;
+      if (i == start) continue;
+      if (count_ == kMaxTokens) {
+        fullLine_ = line;
+        return;
+      }
+      tokens_[count_++] = std::string_view(line + start, i - start);
+    }
+  }
+
+  bool Has(const char* name) const {
+    if (fullLine_ != nullptr) return FindToken(fullLine_, name) != nullptr;
+    const std::size_t length = std::strlen(name);
+    for (std::size_t t = 0; t < count_; ++t) {
+      if (tokens_[t].size() == length && EqualNoCase(tokens_[t], name)) return true;
+    }
+    return false;
+  }
+
+ private:
+  static bool IsDelimiter(char c) { return c == ' ' || c == ',' || c == '\t' || c == '\n'; }
+  static char Upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+  static bool EqualNoCase(std::string_view token, const char* name) {
+    for (std::size_t i = 0; i < token.size(); ++i) {
+      if (Upper(token[i]) != Upper(name[i])) return false;
+    }
+    return true;
+  }
+
+  // Header lines name a few dozen columns; a line with more tokens than
+  // this is searched name by name instead.
+  static constexpr std::size_t kMaxTokens = 256;
+  std::string_view tokens_[kMaxTokens];
+  std::size_t count_ = 0;
+  const char* fullLine_ = nullptr;
+};
+
 class HeaderMapping {
  public:
   HeaderMapping(const ParameterCatalog& source, const char* line, ParameterCatalog* output)
-      : source_(source), line_(line), output_(*output) {}
+      : source_(source), line_(line), tokens_(line), output_(*output) {}
 
-  bool HasToken(const char* name) const { return FindToken(line_, name) != nullptr; }
+  bool HasToken(const char* name) const { return tokens_.Has(name); }
   bool Present(int index) const { return IsPresent(output_.entries[index]); }
 
   // Copies the entry from the source and raises or lowers the copy.
@@ -45,6 +99,7 @@ class HeaderMapping {
  private:
   const ParameterCatalog& source_;
   const char* line_;
+  const HeaderTokens tokens_;
   ParameterCatalog& output_;
 };
 
@@ -59,9 +114,8 @@ constexpr const char* kDriveColumns[kSupplies][2] = {
 
 // Entries 36 to 43 with their two interchangeable header names.
 constexpr const char* kModulationColumns[8][2] = {
-    {"acp_adj_up", "ACPR1_high"}, {"acp_adj_lo", "ACPR1_low"},
-    {"acp_alt_up", "ACPR2_high"}, {"acp_alt_lo", "ACPR2_low"},
-    {"acp_alt2_u", "ACPR3_high"}, {"acp_alt2_l", "ACPR3_low"},
+    {"acp_adj_up", "ACPR1_high"}, {"acp_adj_lo", "ACPR1_low"},  {"acp_alt_up", "ACPR2_high"},
+    {"acp_alt_lo", "ACPR2_low"},  {"acp_alt2_u", "ACPR3_high"}, {"acp_alt2_l", "ACPR3_low"},
     {"acp_ve_rms", "EVM_rms"},    {"acp_phase_err", "EVM_peak"}};
 
 // One intermodulation order: products, derived carrier-to-IM ratio and
@@ -85,11 +139,10 @@ void MapPowersAndGains(HeaderMapping& m, ColumnMap* map) {
   // Without its own column the transducer gain is derived when output and
   // available input power stand anywhere in the line (a substring test).
   map->gtColumn = m.HasToken("Gt_dB") ? 1 : 0;
-  m.Set(entry::kGt, map->gtColumn != 0 ||
-                        (Contains(m.line(), "Pout") && Contains(m.line(), "Pin_avail")));
+  m.Set(entry::kGt,
+        map->gtColumn != 0 || (Contains(m.line(), "Pout") && Contains(m.line(), "Pin_avail")));
   map->gpColumn = m.HasToken("Gp_dB") ? 1 : 0;
-  m.Set(entry::kGp, map->gpColumn != 0 ||
-                        (m.Present(entry::kPout) && m.Present(entry::kPinDeliv)));
+  m.Set(entry::kGp, map->gpColumn != 0 || (m.Present(entry::kPout) && m.Present(entry::kPinDeliv)));
 }
 
 void MapSupplies(HeaderMapping& m) {
@@ -105,9 +158,9 @@ void MapSupplies(HeaderMapping& m) {
 
 void MapEfficiency(HeaderMapping& m, ColumnMap* map) {
   map->effColumn = m.HasToken("Eff_%") ? 1 : 0;
-  m.Set(entry::kEff, map->effColumn != 0 ||
-                         (m.Present(entry::kPout) && m.Present(entry::kVSupply) &&
-                          m.Present(entry::kISupply)));
+  m.Set(entry::kEff,
+        map->effColumn != 0 ||
+            (m.Present(entry::kPout) && m.Present(entry::kVSupply) && m.Present(entry::kISupply)));
 }
 
 void MapTwoToneAndHarmonics(HeaderMapping& m) {
@@ -132,8 +185,7 @@ void MapRemaining(HeaderMapping& m) {
   m.ByToken(entry::kSpurious, "Spurious");
   m.ByToken(entry::kSpurFreq, "Spur_freq");
   for (int i = 0; i < 8; ++i) {
-    m.ByEitherToken(entry::kAcpr1High + i, kModulationColumns[i][0],
-                    kModulationColumns[i][1]);
+    m.ByEitherToken(entry::kAcpr1High + i, kModulationColumns[i][0], kModulationColumns[i][1]);
   }
   m.ByToken(entry::kMeasFreq, "meas_freq");
   m.ByToken(entry::kTransPha, "trans_phase");
@@ -146,8 +198,8 @@ void MapRemaining(HeaderMapping& m) {
 
 }  // namespace
 
-void MapColumnHeader(const ParameterCatalog& source, const char* line,
-                     ParameterCatalog* output, ColumnMap* map) {
+void MapColumnHeader(const ParameterCatalog& source, const char* line, ParameterCatalog* output,
+                     ColumnMap* map) {
   HeaderMapping m(source, line, output);
   MapPowersAndGains(m, map);
   MapSupplies(m);
