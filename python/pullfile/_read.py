@@ -356,9 +356,21 @@ def _read_fixed_pull(path, kind, linear):
         data.bias_vin, data.bias_iin = record.biasVin, record.biasIin
         points = [record.points[k] for k in range(max(record.pointCount, 0))]
         _fill_quantities(data, record.catalog, points)
+        _add_pulled_gamma(data, points)
         return data
     finally:
         lib.FreeFixedPullData(byref(record))
+
+
+def _add_pulled_gamma(data, points):
+    """A harmonic pull whose gamma line names no coefficient of the pulled
+    harmonic leaves the counts below it; the pulled gamma is there all the
+    same."""
+    name = data.pulled_gamma_name
+    if name not in data.quantities:
+        getter = cat.GETTERS[cat.NAMES.index(name)]
+        data.quantities[name] = np.array([getter(p) for p in points], dtype=complex)
+        data.units[name] = "Real Imag"
 
 
 def _read_swept(path, kind, linear):

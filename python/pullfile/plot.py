@@ -194,9 +194,13 @@ def fixed_pull_figure(data, quantities=None, zoom=None):
                                       2 * half, fill=False, color="#707070", lw=0.8, ls="--"))
     ax.legend(loc="upper center", bbox_to_anchor=(0.5, -0.01), fontsize=8.5, frameon=False,
               ncol=1)
-    side = "Load" if data.pulled_side == "load" else "Source"
-    harmonic = {1: "", 2: " 2nd harmonic", 3: " 3rd harmonic"}[data.pulled_harmonic]
-    title = f"{side}{harmonic} pull at {data.frequency:g} GHz: " + ", ".join(
+    side = "load" if data.pulled_side == "load" else "source"
+    if data.pulled_harmonic == 1:
+        pull = f"{side.capitalize()} pull at {data.frequency:g} GHz"
+    else:
+        order = {2: "2nd", 3: "3rd"}[data.pulled_harmonic]
+        pull = f"{order} harmonic {side} pull, fundamental {data.frequency:g} GHz"
+    title = f"{pull}: " + ", ".join(
         axis_label(data, n) for n in names) + " contours"
     if data.label:
         title += "\n" + data.label
@@ -321,8 +325,12 @@ def _current_plan_panel(ax, data, f, name):
         outer = np.all(np.delete(data.indices, gammas[0], axis=1) == 0, axis=1)
         selection = np.zeros(len(data), dtype=bool)
         selection[rows] = True
-        return contour_on_smith(ax, data, data[data.sweeps[gammas[0]].quantity], [name],
-                                selection & outer)
+        gamma = data[data.sweeps[gammas[0]].quantity]
+        details = contour_on_smith(ax, data, gamma, [name], selection & outer)
+        shown = gamma[selection & outer]
+        if len(shown) and max(np.ptp(shown.real), np.ptp(shown.imag)) < ZOOM_BELOW:
+            zoom_to(ax, shown)
+        return details
     if level is None:
         x, xlabel = np.arange(len(data), dtype=float), "point"
     else:

@@ -15,7 +15,7 @@ import numpy as np
 import pullfile
 from pullfile import plot
 from pullfile.__main__ import main
-from support import example, example_files
+from support import DataFile, example, example_files
 
 PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
 
@@ -131,6 +131,73 @@ class ContoursFollowTheData(unittest.TestCase):
         for values, levels in cases:
             with self.subTest(values=values):
                 np.testing.assert_allclose(plot.contour_levels(values), levels)
+
+
+# The pulled coefficient of a 2nd harmonic load pull goes to the load side's
+# second slot; the gamma line names the fundamentals only.
+HARMONIC_PULL = """2nd Harmonic Load Pull data file
+! 2nd harmonic load pull near the edge of the chart
+Date/time: 05/14/2024 11:02
+Frequency 2.1400
+positions: 7
+Source: 0.58 0.12 Load: -0.61 0.13
+Freq Pin_avail_dBm Pout_dBm
+-0.7621 -0.4400 4.2800 27.50 40.00 
+-0.6821 -0.4400 4.2800 27.50 39.97 
+-0.7221 -0.3707 4.2800 27.50 39.89 
+-0.8021 -0.3707 4.2800 27.50 39.73 
+-0.8421 -0.4400 4.2800 27.50 39.65 
+-0.8021 -0.5093 4.2800 27.50 39.73 
+-0.7221 -0.5093 4.2800 27.50 39.89 
+"""
+
+# A plan that steps only the load reflection coefficient.
+GAMMA_PLAN = """Power sweep plan data file
+! load states only
+Date/time: 05/17/2024 16:32:08
+Frequencies = 1
+Sweep variables = 1
+Sweep 1 <F0 Load Gamma> <Real Imag>
+! Frequency (GHz), steps of sweep 1
+2.1400 7
+! Data blocks
+Frequency = 2.1400
+Source gammas = 0, Load gammas = 1
+Flag Gamma_ld_re Gamma_ld_im Freq Pin_avail_dBm Pout_dBm
+1 -0.6065 0.1289 2.1400 27.50 40.60
+1 -0.5065 0.1289 2.1400 27.50 40.35
+1 -0.5565 0.2155 2.1400 27.50 40.71
+1 -0.6565 0.2155 2.1400 27.50 40.61
+1 -0.7065 0.1289 2.1400 27.50 40.35
+1 -0.6565 0.0423 2.1400 27.50 40.09
+0
+"""
+
+
+class ChartsOfOtherLayouts(unittest.TestCase):
+    def test_a_harmonic_pull_is_drawn_over_its_pulled_coefficient(self):
+        with DataFile(HARMONIC_PULL) as path:
+            data = pullfile.read(path)
+        self.assertEqual((data.kind, data.pulled_gamma_name), ("load-pull-2nd", "ΓLd_2nd"))
+        self.assertEqual(data.pulled_gamma[1], -0.6821 - 0.44j)
+        np.testing.assert_array_equal(data["ΓLd"], [-0.61 + 0.13j] * 7)
+        fig, details = plot.fixed_pull_figure(data)
+        plot.plt.close(fig)
+        self.assertEqual(details["Pout"]["best"], 0)
+        self.assertAlmostEqual(details["Pout"]["value"], 40.0, places=12)
+        self.assertEqual(details["Pout"]["gamma"], -0.7621 - 0.44j)
+
+    def test_a_plan_of_reflection_coefficients_only_gets_a_smith_chart(self):
+        with DataFile(GAMMA_PLAN) as path:
+            data = pullfile.read(path)
+        self.assertEqual(data.measured.tolist(), [True] * 6 + [False])
+        fig, details = plot.plan_figure(data)
+        plot.plt.close(fig)
+        drawn = details[0]["Pout"]
+        self.assertEqual(drawn["best"], 2)
+        self.assertAlmostEqual(drawn["value"], 40.71, places=12)
+        self.assertEqual(drawn["gamma"], -0.5565 + 0.2155j)
+        self.assertTrue(np.all((drawn["levels"] > 40.09) & (drawn["levels"] < 40.71)))
 
 
 if __name__ == "__main__":
