@@ -18,8 +18,8 @@ bool IsSelected(const SweepPlanDataOld& data, int tuner);
 class EntryLimit {
  public:
   explicit EntryLimit(std::uint64_t fileBytes) : left_(fileBytes) {}
-  // False (nothing taken) when count entries of each entries overflow or
-  // exceed what is left.
+  // Takes count times each entries; false (nothing taken) when that
+  // overflows or exceeds what is left.
   bool Take(std::uint64_t count, std::uint64_t each = 1);
 
  private:
