@@ -17,6 +17,8 @@
 //   per point: "!" comments, then a data line that begins with the pulled
 //              coefficient, or a "Gamma_dut: ..." line and a data line
 //   wave data of each point (optional)
+#include "fixed_pull/fixed_pull.h"
+
 #include <cstring>
 
 #include "core/catalog.h"
@@ -28,7 +30,6 @@
 #include "core/scan.h"
 #include "core/text.h"
 #include "core/text_file.h"
-#include "fixed_pull/fixed_pull.h"
 
 namespace pullfile {
 namespace {
@@ -36,10 +37,12 @@ namespace {
 constexpr std::size_t kTitleLimit = 255;
 constexpr std::size_t kLineLimit = 1001;
 
-constexpr const char* kTitleKeywords[6] = {
-    "Source Pull",           "Load Pull",
-    "2nd Harmonic Load Pull", "3rd Harmonic Load pull",
-    "2nd Harmonic Source Pull", "3rd Harmonic Source pull"};
+constexpr const char* kTitleKeywords[6] = {"Source Pull",
+                                           "Load Pull",
+                                           "2nd Harmonic Load Pull",
+                                           "3rd Harmonic Load pull",
+                                           "2nd Harmonic Source Pull",
+                                           "3rd Harmonic Source pull"};
 
 class FixedPullReader {
  public:
@@ -94,8 +97,7 @@ class FixedPullReader {
 
   int16_t ReadBody() {
     if (!ReadLabel() || !ReadBias() || !ReadDateAndFrequency() || !ReadUserParameters() ||
-        !ReadLsnaAnnouncement() || !AllocatePoints() || !ReadFixedGammas() ||
-        !ReadColumnHeader()) {
+        !ReadLsnaAnnouncement() || !AllocatePoints() || !ReadFixedGammas() || !ReadColumnHeader()) {
       return 1;
     }
     const int16_t supplied = ReadPoints();
@@ -250,8 +252,8 @@ class FixedPullReader {
     if (const char* harmonics = FindNoCase(text(), "harmonics:")) {
       ScanShort(harmonics + 10, &harmonics_);
       if (harmonics_ > PULLFILE_GAMMA_HARMONICS) {
-        WriteError(error_, "Error reading %s data file <%.*s>: %d harmonics, at most 10",
-                   keyword_, PathText{path_}, int(harmonics_));
+        WriteError(error_, "Error reading %s data file <%.*s>: %d harmonics, at most 10", keyword_,
+                   PathText{path_}, int(harmonics_));
         return false;
       }
       if (!NextLine()) return false;
@@ -293,8 +295,8 @@ class FixedPullReader {
     MapColumnHeader(catalog_, text(), &c, &map_);
     if (data_.pointCount > 0) {
       MeasuredPoint& first = data_.points[0];
-      first.sourceGammaCount = WithHarmonicColumns(
-          first.sourceGammaCount, entry::kSrc2ndMag, entry::kSrc3rdMag);
+      first.sourceGammaCount =
+          WithHarmonicColumns(first.sourceGammaCount, entry::kSrc2ndMag, entry::kSrc3rdMag);
       first.loadGammaCount =
           WithHarmonicColumns(first.loadGammaCount, entry::kLd2ndMag, entry::kLd3rdMag);
     }
@@ -323,10 +325,13 @@ class FixedPullReader {
     return data_.pointCount;
   }
 
+  // A point the file no longer supplies keeps what it held before its
+  // entry: cleared, and for the first point the fixed gammas.
   bool ReadPoint(MeasuredPoint& point) {
     do {
       if (!file_.ReadLine(line_, kLineLimit)) return false;
     } while (line_.IsComment());
+    const MeasuredPoint before = point;
     const MeasuredPoint& first = data_.points[0];
     if (&point != &first) {
       point.sourceGammaCount = first.sourceGammaCount;
@@ -338,7 +343,7 @@ class FixedPullReader {
     if (Contains(text(), "Gamma_dut:")) {
       ReadPointGammas(point);
       if (!file_.ReadLine(line_, kLineLimit)) {
-        ClearPoint(point);
+        point = before;
         return false;
       }
       cursor = text();
@@ -363,11 +368,6 @@ class FixedPullReader {
       ScanPair(cursor, &gammas[j]);
       cursor = SkipNumber(SkipNumber(cursor));
     }
-  }
-
-  static void ClearPoint(MeasuredPoint& point) {
-    point = MeasuredPoint{};
-    point.lsna.realParam = 1.0;
   }
 
   int16_t ReadWaveData(int16_t supplied) {
