@@ -12,4 +12,6 @@ if [[ ! -e $build/libpullfile.so ]]; then
 fi
 python=/usr/bin/python3
 [[ -x $python ]] || python=python3
+tool="$PWD/$build/tools/pullfile"
+[[ -x $tool ]] && export PULLFILE_TOOL="$tool"
 PULLFILE_LIBRARY="$PWD/$build/libpullfile.so" MPLBACKEND=Agg "$python" python/tests/run.py
