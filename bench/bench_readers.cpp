@@ -83,6 +83,7 @@ struct Result {
   std::string problem;  // why the reader could not be timed
   std::vector<double> floorSeconds;
   std::vector<double> readerSeconds;
+  std::vector<double> freshSeconds;  // one read in a process of its own
 };
 
 double Median(std::vector<double> values) {
@@ -108,21 +109,26 @@ Written Prepare(const Case& c, const std::string& path) {
   return written;
 }
 
-// The peak tool reads the file once in a process of its own.
+// The peak tool reads the file once in a process of its own; three such
+// processes give the peak and the time of a read in a fresh process.
 void MeasurePeak(const Case& c, const std::string& path, Result* r) {
   const std::string out = path + ".peak";
   const std::string command = std::string("\"") + PULLFILE_PEAK_TOOL + "\" " + c.peakKind + " \"" +
                               path + "\" > \"" + out + "\"";
-  if (std::system(command.c_str()) != 0) return;
-  std::ifstream in(out);
-  std::string line;
-  std::getline(in, line);
-  std::replace(line.begin(), line.end(), '=', ' ');
-  std::istringstream fields(line);
-  std::string key, value;
-  while (fields >> key >> value) {
-    if (key == "peak_bytes") r->peakBytes = std::stoll(value);
-    if (key == "checksum") r->checksum = value;
+  for (int run = 0; run < 3; ++run) {
+    if (std::system(command.c_str()) != 0) return;
+    std::ifstream in(out);
+    std::string line;
+    std::getline(in, line);
+    std::replace(line.begin(), line.end(), '=', ' ');
+    std::istringstream fields(line);
+    std::string key, value;
+    while (fields >> key >> value) {
+      if (key == "peak_bytes")
+        r->peakBytes = std::max(r->peakBytes, std::int64_t(std::stoll(value)));
+      if (key == "checksum") r->checksum = value;
+      if (key == "read_seconds") r->freshSeconds.push_back(std::stod(value));
+    }
   }
 }
 
@@ -145,54 +151,47 @@ void Verify(const Case& c, const std::string& path, Result* r) {
   }
 }
 
-template <class Body>
-void TimeIterations(benchmark::State& state, std::vector<double>* seconds, Body body) {
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    body();
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    state.SetIterationTime(elapsed.count());
-    seconds->push_back(elapsed.count());
-  }
+double Seconds(const std::function<void()>& body) {
+  const auto start = std::chrono::steady_clock::now();
+  body();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Floor and reader run in turns within one benchmark, so that a change in
+// the machine's load meets both alike; the benchmark's own time is the
+// reader's.  Small files get more turns, large ones at least three.
 void RegisterCase(const Case& c, const std::string& path, Result* r) {
-  auto floor = [path, r](benchmark::State& state) {
-    FloorResult sum;
-    TimeIterations(state, &r->floorSeconds, [&] {
-      FloorResult one;
-      ReadFloor(path, &one);
-      sum.numbers += one.numbers;
-      benchmark::DoNotOptimize(one.sum);
-    });
-    state.SetBytesProcessed(state.iterations() * r->fileBytes);
-    state.SetItemsProcessed(state.iterations() * r->filePoints);
-  };
-  auto reader = [c, path, r](benchmark::State& state) {
+  auto turns = [c, path, r](benchmark::State& state) {
     if (!r->problem.empty()) {
       state.SkipWithError(r->problem.c_str());
       return;
     }
     ReaderRun run(c.kind);
-    TimeIterations(state, &r->readerSeconds, [&] {
-      run.Read(path);
-      run.Free();
-    });
+    for (auto _ : state) {
+      FloorResult floor;
+      r->floorSeconds.push_back(Seconds([&] { ReadFloor(path, &floor); }));
+      benchmark::DoNotOptimize(floor.sum);
+      const double reader = Seconds([&] {
+        run.Read(path);
+        run.Free();
+      });
+      r->readerSeconds.push_back(reader);
+      state.SetIterationTime(reader);
+    }
+    const double floorTime = Median(r->floorSeconds);
     state.SetBytesProcessed(state.iterations() * r->fileBytes);
     state.SetItemsProcessed(state.iterations() * r->storedPoints);
-    const double floorTime = Median(r->floorSeconds);
-    if (floorTime > 0) state.counters["floor_ratio"] = Median(r->readerSeconds) / floorTime;
+    state.counters["floor_MB/s"] = double(r->fileBytes) / 1e6 / floorTime;
+    state.counters["floor_ratio"] = Median(r->readerSeconds) / floorTime;
     state.counters["records_MB"] = double(r->recordBytes) / 1e6;
     state.counters["peak_MB"] = double(r->peakBytes) / 1e6;
   };
-  for (auto& [name, body] :
-       {std::pair<std::string, std::function<void(benchmark::State&)>>{"floor/" + c.file, floor},
-        {"read/" + c.file, reader}}) {
-    benchmark::RegisterBenchmark(name.c_str(), body)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->MinTime(0.5);
-  }
+  const auto iterations =
+      benchmark::IterationCount(std::clamp<std::int64_t>(400000000 / r->fileBytes, 3, 300));
+  benchmark::RegisterBenchmark(("read/" + c.file).c_str(), turns)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(iterations);
 }
 
 std::string Format(const char* format, double value) {
@@ -205,8 +204,8 @@ std::string Format(const char* format, double value) {
 std::string Summary(const std::vector<Case>& cases, const std::vector<Result>& results) {
   std::ostringstream t;
   t << "| File | Reader | File MB | Points | Reader ms | Floor ms | Reader / floor | "
-       "Reader MB/s | Points/s | Records MB | Peak MB | Peak limit MB |\n"
-    << "|---|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|\n";
+       "Reader MB/s | Points/s | Fresh process ms | Records MB | Peak MB | Peak limit MB |\n"
+    << "|---|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|\n";
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const Result& r = results[i];
     const double reader = Median(r.readerSeconds), floor = Median(r.floorSeconds);
@@ -214,29 +213,39 @@ std::string Summary(const std::vector<Case>& cases, const std::vector<Result>& r
     t << "| " << cases[i].file << " | " << cases[i].reader << " | " << Format("%.1f", mb) << " | "
       << r.storedPoints << " | ";
     if (!r.problem.empty() || reader <= 0) {
-      t << "not timed: " << r.problem << " | " << Format("%.1f", floor * 1e3) << " | | | | | | |\n";
+      t << "not timed: " << r.problem << " | | | | | | | | |\n";
       continue;
     }
     t << Format("%.1f", reader * 1e3) << " | " << Format("%.1f", floor * 1e3) << " | "
       << Format("%.2f", reader / floor) << " | " << Format("%.0f", mb / reader) << " | "
       << Format("%.3g", double(r.storedPoints) / reader) << " | "
+      << Format("%.1f", Median(r.freshSeconds) * 1e3) << " | "
       << Format("%.1f", double(r.recordBytes) / 1e6) << " | "
       << Format("%.1f", double(r.peakBytes) / 1e6) << " | "
       << Format("%.1f", (1.1 * double(r.recordBytes) + 16e6) / 1e6) << " |\n";
   }
-  std::map<std::string, std::vector<std::pair<std::int64_t, double>>> series;
+  struct Row {
+    std::int64_t points;
+    double loopNs, freshNs;
+  };
+  std::map<std::string, std::vector<Row>> series;
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const Result& r = results[i];
     if (cases[i].series.empty() || r.readerSeconds.empty() || r.storedPoints == 0) continue;
-    series[cases[i].series].push_back(
-        {r.storedPoints, Median(r.readerSeconds) * 1e9 / double(r.storedPoints)});
+    const double points = double(r.storedPoints);
+    series[cases[i].series].push_back({r.storedPoints, Median(r.readerSeconds) * 1e9 / points,
+                                       Median(r.freshSeconds) * 1e9 / points});
   }
   for (const auto& [name, rows] : series) {
-    t << "\nGrowth, " << name << ":\n\n| Points | ns per point | Against the largest |\n"
-      << "|--:|--:|--:|\n";
-    for (const auto& [points, ns] : rows) {
-      t << "| " << points << " | " << Format("%.0f", ns) << " | "
-        << Format("%+.1f %%", 100.0 * (ns / rows.back().second - 1.0)) << " |\n";
+    t << "\nGrowth, " << name << " (time per point against the largest file):\n\n"
+      << "| Points | ns per point, repeated reads | against the largest | "
+         "ns per point, fresh process | against the largest |\n"
+      << "|--:|--:|--:|--:|--:|\n";
+    for (const Row& row : rows) {
+      t << "| " << row.points << " | " << Format("%.0f", row.loopNs) << " | "
+        << Format("%+.1f %%", 100.0 * (row.loopNs / rows.back().loopNs - 1.0)) << " | "
+        << Format("%.0f", row.freshNs) << " | "
+        << Format("%+.1f %%", 100.0 * (row.freshNs / rows.back().freshNs - 1.0)) << " |\n";
     }
   }
   return t.str();

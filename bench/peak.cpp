@@ -5,7 +5,10 @@
 //
 //   pullfile_peak fixed|sweep|plan <file>
 //
-// prints "status=0 points=... record_bytes=... peak_bytes=... checksum=...".
+// prints "status=0 points=... record_bytes=... peak_bytes=... checksum=...
+// read_seconds=...", the last being the time of the read call alone in this
+// fresh process (cold caches, every page of the records touched anew).
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -50,12 +53,16 @@ int main(int argc, char** argv) {
     return 2;
   }
   pullfile::bench::ReaderRun run(kind);
+  const auto start = std::chrono::steady_clock::now();
   const int status = run.Read(argv[2]);
+  const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
   const long long peak = PeakResidentBytes();
   const pullfile::bench::RecordStats stats = run.Stats();
-  std::printf("status=%d points=%lld record_bytes=%lld peak_bytes=%lld checksum=%016llx\n", status,
-              static_cast<long long>(stats.points), static_cast<long long>(stats.bytes), peak,
-              static_cast<unsigned long long>(stats.checksum));
+  std::printf(
+      "status=%d points=%lld record_bytes=%lld peak_bytes=%lld checksum=%016llx "
+      "read_seconds=%.6f\n",
+      status, static_cast<long long>(stats.points), static_cast<long long>(stats.bytes), peak,
+      static_cast<unsigned long long>(stats.checksum), seconds.count());
   if (status != 0) std::fprintf(stderr, "%s\n", run.error());
   return status == 0 ? 0 : 1;
 }
