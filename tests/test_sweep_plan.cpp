@@ -104,6 +104,28 @@ TEST(CurrentSweepPlan, StoresPointsInNestedOrder) {
   EXPECT_DOUBLE_EQ(last.user[0], 4.0);
 }
 
+TEST(CurrentSweepPlan, SixLevelsNestWithTheInnermostFastest) {
+  std::string text =
+      "Power sweep plan data file\n!\nDate/time: x\nFrequencies = 1\nSweeps = 6\n"
+      "Sweep 1: <Pout> <dBm>\nSweep 2: <V_out> <V>\nSweep 3: <I_out> <mA>\n"
+      "Sweep 4: <V_in> <V>\nSweep 5: <I_in> <mA>\nSweep 6: <Tcontrol> <x>\nTable\n"
+      "1.000 2 1 3 1 2 2\nBlocks\nFrequency = 1.000\nS = 0 L = 0\nFreq Pout_dBm\n";
+  for (int k = 0; k < 24; ++k) text += "1 1.000 " + std::to_string(k) + ".00\n";
+  TempFile file(text);
+  PlanRead read(file.path());
+  ASSERT_EQ(read.status, 0) << read.Error();
+  int k = 0;
+  for (int i0 = 0; i0 < 2; ++i0) {
+    for (int i2 = 0; i2 < 3; ++i2) {
+      for (int i4 = 0; i4 < 2; ++i4) {
+        for (int i5 = 0; i5 < 2; ++i5, ++k) {
+          EXPECT_NEAR(read.At(0, i0, 0, i2, 0, i4, i5).pout, Linear(k), 1e-9 * Linear(k)) << k;
+        }
+      }
+    }
+  }
+}
+
 TEST(CurrentSweepPlan, WithoutSweepsEachFrequencyHasOnePoint) {
   const std::string text = Replaced(
       Replaced(Replaced(kMinimalPlan, "Sweeps = 1", "Sweeps = 0"), "Sweep 1: <Pout> <dBm>\n", ""),
