@@ -99,7 +99,14 @@ def contour_levels(values, count=10):
 
 
 def _triangulation(gamma):
-    tri = mtri.Triangulation(gamma.real, gamma.imag)
+    """Delaunay triangles over the measured points, or None when they span
+    no area (fewer than three distinct points, or all on one line)."""
+    if len(gamma) < 3:
+        return None
+    try:
+        tri = mtri.Triangulation(gamma.real, gamma.imag)
+    except (RuntimeError, ValueError):
+        return None
     # Slivers along the edge of the measured region give contours that the
     # data does not support.
     tri.set_mask(mtri.TriAnalyzer(tri).get_flat_tri_mask(min_circle_ratio=0.02))
@@ -120,32 +127,39 @@ def _best(values, name):
 
 def contour_on_smith(ax, data, gamma, names, selection=None, labels=True):
     """Draws the chart, the measured points and the contours of names over
-    gamma (a complex array); returns {name: {"levels", "best", "value"}}."""
+    gamma (a complex array); returns {name: {"levels", "best", "value",
+    "gamma", "contours"}} for each quantity that has a measured value."""
     draw_smith_chart(ax)
     keep = np.isfinite(gamma) if selection is None else selection & np.isfinite(gamma)
-    gamma = gamma[keep]
-    ax.plot(gamma.real, gamma.imag, "o", color="#202020", markersize=3, zorder=6,
-            label=f"measured Γ ({len(gamma)} points)")
+    ax.plot(gamma[keep].real, gamma[keep].imag, "o", color="#202020", markersize=3, zorder=6,
+            label=f"measured Γ ({int(keep.sum())} points)")
     details = {}
-    if len(gamma) < 3:
-        return details
-    tri = _triangulation(gamma)
     for colour, name in zip(CONTOUR_COLOURS, names):
-        values = data[name][keep]
-        levels = contour_levels(values)
-        lines = None
-        if len(levels):
-            fine, fine_values = _smooth(tri, values)
+        use = keep & np.isfinite(data[name])
+        if not use.any():
+            continue
+        values, where = data[name][use], gamma[use]
+        levels, lines = contour_levels(values), None
+        # A position measured twice (benches often repeat the first one at
+        # the end) enters the mesh once, with its first measurement.
+        _, first = np.unique(where, return_index=True)
+        first.sort()
+        tri = _triangulation(where[first]) if len(levels) else None
+        if tri is not None:
+            fine, fine_values = _smooth(tri, values[first])
             lines = ax.tricontour(fine, fine_values, levels=levels, colors=colour,
                                   linewidths=1.2, zorder=4)
             if labels:
                 ax.clabel(lines, fmt="%g", fontsize=7.5, inline=True, inline_spacing=2)
             ax.plot([], [], color=colour, linewidth=1.2,
                     label=f"{axis_label(data, name)} contours")
+        else:
+            levels = np.array([])
         k = _best(values, name)
-        details[name] = {"levels": levels, "best": k, "value": float(values[k]),
-                         "gamma": complex(gamma[k]), "contours": lines}
-        _mark_best(ax, data, name, values[k], gamma[k], colour, len(details) - 1, labels)
+        details[name] = {"levels": levels, "best": int(np.flatnonzero(use)[k]),
+                         "value": float(values[k]), "gamma": complex(where[k]),
+                         "contours": lines}
+        _mark_best(ax, data, name, values[k], where[k], colour, len(details) - 1, labels)
     return details
 
 

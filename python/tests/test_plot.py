@@ -200,5 +200,38 @@ class ChartsOfOtherLayouts(unittest.TestCase):
         self.assertTrue(np.all((drawn["levels"] > 40.09) & (drawn["levels"] < 40.71)))
 
 
+def load_pull(points):
+    """A load pull file of (gamma, Pout) points."""
+    lines = [f"{g.real:.4f} {g.imag:.4f} 2.1400 27.50 {pout:.2f} " for g, pout in points]
+    return ("Load Pull data file\n! test\nDate/time: 05/14/2024 11:02\nFrequency 2.1400\n"
+            f"positions: {len(points)}\nSource: 0.58 0.12 Load: 0.0 0.0\n"
+            "Freq Pin_avail_dBm Pout_dBm\n" + "\n".join(lines) + "\n")
+
+
+RING = [(complex(-0.6, 0.1), 40.6)] + [
+    (complex(-0.6, 0.1) + 0.1 * np.exp(1j * k * np.pi / 3), 40.0 + 0.1 * k) for k in range(6)]
+
+
+class PointSetsWithoutArea(unittest.TestCase):
+    def test_points_that_span_no_area_still_give_a_chart_with_the_best_point(self):
+        cases = [
+            ("no positions", [], None),
+            ("two positions", RING[:2], 0),
+            ("all on one line", [(complex(-0.5 + 0.1 * k, 0.1), 39.0 + k) for k in range(4)], 3),
+            ("a repeated position", RING + [(RING[0][0], 40.2)], 0),
+        ]
+        for what, points, best in cases:
+            with self.subTest(what), DataFile(load_pull(points)) as path:
+                fig, details = plot.fixed_pull_figure(pullfile.read(path))
+                plot.plt.close(fig)
+                if best is None:
+                    self.assertEqual(details, {})
+                else:
+                    self.assertEqual(details["Pout"]["best"], best)
+                    self.assertAlmostEqual(details["Pout"]["gamma"], points[best][0], places=4)
+                contoured = what == "a repeated position"
+                self.assertEqual(details.get("Pout", {}).get("contours") is not None, contoured)
+
+
 if __name__ == "__main__":
     unittest.main()
