@@ -391,8 +391,24 @@ def _older_label(data, row):
     return ", ".join(parts)
 
 
+def _frequency_figure(data, name):
+    """A plan without sweep variables: one point per frequency."""
+    fig, ax = plt.subplots(figsize=(7.5, 4.6))
+    rows = np.flatnonzero(data.measured)
+    ax.plot(data.frequencies[data.frequency_index[rows]], data[name][rows], "o-", markersize=4)
+    ax.set_xlabel("Frequency (GHz)")
+    ax.set_ylabel(axis_label(data, name))
+    ax.grid(True, color="#d8d8d8", linewidth=0.6)
+    ax.set_title(f"Sweep plan: {axis_label(data, name)}" +
+                 (f" — {data.label}" if data.label else ""), fontsize=10.5)
+    fig.tight_layout()
+    return fig, {}
+
+
 def plan_figure(data, quantity=None, frequency=None):
     names = choose_quantities(data, [quantity] if quantity else None, _DEFAULTS["plan"])
+    if isinstance(data, SweepPlan) and not data.sweeps and frequency is None:
+        return _frequency_figure(data, names[0])
     panels = _frequency_panels(data, frequency)
     if not panels:
         raise PlotError("the plan holds no frequency")

@@ -200,6 +200,80 @@ class ChartsOfOtherLayouts(unittest.TestCase):
         self.assertTrue(np.all((drawn["levels"] > 40.09) & (drawn["levels"] < 40.71)))
 
 
+# A plan without sweep variables: one point at each frequency.
+FREQUENCY_PLAN = """Power sweep plan data file
+! frequencies only
+Date/time: 05/17/2024 16:32:08
+Frequencies = 3
+Sweep variables = 0
+! Frequency (GHz)
+2.1100
+2.1400
+2.1700
+! Data blocks
+Frequency = 2.1100
+Source gammas = 0, Load gammas = 0
+Flag Freq Pin_avail_dBm Pout_dBm
+1 2.1100 27.50 40.10
+
+Frequency = 2.1400
+Source gammas = 0, Load gammas = 0
+Flag Freq Pin_avail_dBm Pout_dBm
+1 2.1400 27.50 40.60
+
+Frequency = 2.1700
+Source gammas = 0, Load gammas = 0
+Flag Freq Pin_avail_dBm Pout_dBm
+0
+"""
+
+# An older plan that steps no tuner: one state per frequency, a power sweep.
+UNSWEPT_OLDER_PLAN = """Sweep plan data file
+! drive only
+Date/time: 05/13/2019 10:11:12
+Swept tuners: none
+Tuners present: Source Load
+Frequencies, 1
+! Frequency (GHz)
+2.1400,
+Power sweep: 20.0 to 24.0, 3
+Max compression (dB): 3.0
+User 0
+! block
+!
+!
+Points = 3
+Gamma: Source (0.5800 0.1200) Load (-0.5826 0.2121)
+Freq Pin_avail_dBm Pout_dBm
+2.1400 20.00 34.39
+2.1400 22.00 36.24
+2.1400 24.00 37.90
+"""
+
+
+class PlansOfOtherShapes(unittest.TestCase):
+    def test_plans_without_sweeps_or_swept_tuners_are_drawn(self):
+        cases = [(FREQUENCY_PLAN, "sweep-plan", 3), (UNSWEPT_OLDER_PLAN, "sweep-plan-older", 3)]
+        for text, kind, rows in cases:
+            with self.subTest(kind), DataFile(text) as path:
+                data = pullfile.read(path)
+                self.assertEqual((data.kind, len(data)), (kind, rows))
+                out = path + ".png"
+                try:
+                    self.assertEqual(run("plot", path, "-o", out), (0, ""))
+                finally:
+                    if os.path.exists(out):
+                        os.remove(out)
+
+    def test_the_unswept_older_plan_rows(self):
+        with DataFile(UNSWEPT_OLDER_PLAN) as path:
+            data = pullfile.read(path)
+        self.assertEqual(data.tuner_swept, [])
+        self.assertEqual((data.tuner.tolist(), data.power_index.tolist()), ([0] * 3, [0, 1, 2]))
+        np.testing.assert_allclose(data.power_values, [20.0, 22.0, 24.0])
+        np.testing.assert_allclose(data["Pout"], [34.39, 36.24, 37.90])
+
+
 def load_pull(points):
     """A load pull file of (gamma, Pout) points."""
     lines = [f"{g.real:.4f} {g.imag:.4f} 2.1400 27.50 {pout:.2f} " for g, pout in points]
