@@ -43,14 +43,6 @@ struct Row {
   std::vector<double> indices;  // one per index column
 };
 
-// A header value: a JSON value for exports and a text for people.
-struct HeaderField {
-  std::string key;
-  std::string label;
-  nlohmann::ordered_json value;
-  std::string text;
-};
-
 // A sweep variable of a sweep plan.
 struct PlanSweep {
   std::string name;
@@ -64,7 +56,10 @@ struct Dataset {
   std::string path;
   std::string label;
   std::string dateTime;
-  std::vector<HeaderField> header;
+  // Header fields under the record's own field names, for exports.
+  nlohmann::ordered_json fields = nlohmann::ordered_json::object();
+  // The same for people: label and text, in the order info shows them.
+  std::vector<std::pair<std::string, std::string>> info;
   std::vector<PlanSweep> sweeps;
   std::vector<IndexColumn> indexColumns;
   int sourceGammas = 0;  // harmonics of the source coefficient shown
@@ -73,9 +68,8 @@ struct Dataset {
   std::vector<Row> rows;
   std::shared_ptr<void> record;  // owner of what rows point into
 
-  void AddField(std::string key, std::string label, nlohmann::ordered_json value,
-                std::string text) {
-    header.push_back({std::move(key), std::move(label), std::move(value), std::move(text)});
+  void Say(std::string label, std::string text) {
+    info.emplace_back(std::move(label), std::move(text));
   }
 };
 

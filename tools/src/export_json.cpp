@@ -83,17 +83,6 @@ ordered_json Point(const Dataset& data, const Row& row, bool linear) {
   return point;
 }
 
-ordered_json Sweeps(const Dataset& data) {
-  ordered_json list = ordered_json::array();
-  for (const PlanSweep& sweep : data.sweeps) {
-    list.push_back({{"name", sweep.name},
-                    {"unit", sweep.unit},
-                    {"kind", sweep.kindCode},
-                    {"steps", sweep.steps}});
-  }
-  return list;
-}
-
 }  // namespace
 
 ordered_json ToJson(const Dataset& data, bool linear) {
@@ -102,11 +91,10 @@ ordered_json ToJson(const Dataset& data, bool linear) {
                     {"description", KindDescription(data.kind)},
                     {"label", data.label},
                     {"dateTime", data.dateTime}};
-  for (const HeaderField& field : data.header) json[field.key] = field.value;
-  if (!data.sweeps.empty()) json["sweeps"] = Sweeps(data);
+  json.update(data.fields);
   json["values"] = linear ? "linear" : "file units";
   json["quantities"] = Quantities(data, linear);
-  json["pointCount"] = data.rows.size();
+  json["rowCount"] = data.rows.size();
   json["measuredCount"] = std::count_if(data.rows.begin(), data.rows.end(), Measured);
   ordered_json points = ordered_json::array();
   for (const Row& row : data.rows) points.push_back(Point(data, row, linear));

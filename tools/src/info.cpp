@@ -71,9 +71,7 @@ void WriteInfo(const Dataset& data, std::ostream& out) {
   Line(out, "kind", KindText(data));
   Line(out, "label", data.label);
   Line(out, "date/time", Trimmed(data.dateTime));
-  for (const HeaderField& field : data.header) {
-    if (field.key != "pullKind") Line(out, field.label, field.text);
-  }
+  for (const auto& [label, text] : data.info) Line(out, label, text);
   for (const PlanSweep& sweep : data.sweeps) Line(out, "sweep variable", SweepText(sweep));
   Line(out, "user parameters", ColumnList(data, true));
   Line(out, "quantities", ColumnList(data, false));

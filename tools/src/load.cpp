@@ -26,8 +26,20 @@ std::shared_ptr<Record> NewRecord(int32_t (*release)(Record*)) {
 
 std::string Num(double value) { return ShortNumberText(value); }
 
+std::string JoinNumbers(const std::vector<double>& values, const std::string& unit) {
+  std::string text;
+  for (const double value : values) text += (text.empty() ? "" : ", ") + Num(value);
+  return text + unit;
+}
+
+std::vector<double> Values(const double* values, int count) {
+  if (values == nullptr || count <= 0) return {};
+  return std::vector<double>(values, values + count);
+}
+
 void AddFrequency(Dataset& data, double frequency) {
-  data.AddField("frequency", "frequency", frequency, Num(frequency) + " GHz");
+  data.fields["frequency"] = frequency;
+  data.Say("frequency", Num(frequency) + " GHz");
 }
 
 // sweptBias codes: which supply quantity a bias sweep steps.
@@ -42,6 +54,7 @@ BiasQuantity SweptBiasQuantity(int16_t sweptBias) {
 }
 
 void Finish(Dataset& data, const ParameterCatalog& catalog, bool fundamentals) {
+  data.fields["userCount"] = catalog.userCount;
   AddGammaColumns(data, catalog, fundamentals);
   AddCatalogColumns(data, catalog);
 }
@@ -54,25 +67,28 @@ void AddTexts(Dataset& data, const Record& record) {
 
 // ----------------------------------------------------------- fixed pull
 
+void DescribeBias(Dataset& data, const FixedPullData& record) {
+  data.fields["biasMode"] = record.biasMode;
+  data.fields["biasVout"] = record.biasVout;
+  data.fields["biasIout"] = record.biasIout;
+  data.fields["biasVin"] = record.biasVin;
+  data.fields["biasIin"] = record.biasIin;
+  const std::string mode =
+      record.biasMode < 0 ? "no mode" : "mode " + std::to_string(record.biasMode);
+  data.Say("bias", mode + ", Vout " + Num(record.biasVout) + " V, Iout " + Num(record.biasIout) +
+                       " mA, Vin " + Num(record.biasVin) + " V, Iin " + Num(record.biasIin) +
+                       " mA");
+}
+
 LoadResult LoadFixedPull(const std::string& path, FileKind kind, char* error) {
   auto record = NewRecord<FixedPullData>(FreeFixedPullData);
   if (ReadFixedPullFile(int32_t(kind), path.c_str(), record.get(), error) != 0) return {};
   Dataset data;
   AddTexts(data, *record);
-  data.AddField("pullKind", "pull kind", record->pullKind, std::to_string(record->pullKind));
+  data.fields["pullKind"] = record->pullKind;
   AddFrequency(data, record->frequency);
-  ordered_json bias{{"mode", record->biasMode},
-                    {"vout", record->biasVout},
-                    {"iout", record->biasIout},
-                    {"vin", record->biasVin},
-                    {"iin", record->biasIin}};
-  data.AddField("bias", "bias", std::move(bias),
-                record->biasMode < 0 && record->biasVout == 0 && record->biasIout == 0
-                    ? "none given"
-                    : "mode " + std::to_string(record->biasMode) + ", Vout " +
-                          Num(record->biasVout) + " V, Iout " + Num(record->biasIout) +
-                          " mA, Vin " + Num(record->biasVin) + " V, Iin " + Num(record->biasIin) +
-                          " mA");
+  DescribeBias(data, *record);
+  data.fields["pointCount"] = record->pointCount;
   const int count = record->points != nullptr ? std::max<int>(record->pointCount, 0) : 0;
   for (int k = 0; k < count; ++k) data.rows.push_back({&record->points[k], {}});
   Finish(data, record->catalog, false);
@@ -88,22 +104,28 @@ int StoredPoints(const Record& record, int capacity) {
   return std::clamp<int>(record.pointCount, 0, capacity);
 }
 
+void DescribePowerSweep(Dataset& data, const PowerSweepData& record, bool multi) {
+  AddTexts(data, record);
+  AddFrequency(data, record.frequency);
+  data.fields["sweepPoints"] = record.sweepPoints;
+  data.fields["settingValue"] = record.settingValue;
+  data.fields["settingYes"] = record.settingYes;
+  data.fields["sweepStart"] = record.sweepStart;
+  data.fields["sweepStop"] = record.sweepStop;
+  data.fields["extraValue"] = record.extraValue;
+  data.fields["pointCount"] = record.pointCount;
+  data.Say("power sweep", Num(record.sweepStart) + " to " + Num(record.sweepStop) + " dBm, " +
+                              std::to_string(record.sweepPoints) + " points");
+  data.Say("setting", std::to_string(record.settingValue) + (record.settingYes ? ", yes" : ", no"));
+  // Only the multi-sweep layout has the line after the sweep line.
+  if (multi) data.Say("max compression", Num(record.extraValue));
+}
+
 LoadResult LoadPowerSweep(const std::string& path, FileKind kind, char* error) {
   auto record = NewRecord<PowerSweepData>(FreePowerSweepData);
   if (ReadPowerSweepFile(path.c_str(), record.get(), error) != 0) return {};
   Dataset data;
-  AddTexts(data, *record);
-  AddFrequency(data, record->frequency);
-  data.AddField("sweep", "power sweep",
-                ordered_json{{"start", record->sweepStart},
-                             {"stop", record->sweepStop},
-                             {"points", record->sweepPoints}},
-                Num(record->sweepStart) + " to " + Num(record->sweepStop) + " dBm, " +
-                    std::to_string(record->sweepPoints) + " points");
-  data.AddField("setting", "setting",
-                ordered_json{{"value", record->settingValue}, {"yes", record->settingYes}},
-                std::to_string(record->settingValue) + (record->settingYes ? ", yes" : ", no"));
-  data.AddField("extraValue", "max compression", record->extraValue, Num(record->extraValue));
+  DescribePowerSweep(data, *record, kind == FileKind::SweptPowerMulti);
   for (int k = 0; k < StoredPoints(*record, PULLFILE_SWEEP_POINTS); ++k) {
     data.rows.push_back({&record->points[k], {}});
   }
@@ -119,15 +141,19 @@ LoadResult LoadBiasSweep(const std::string& path, char* error) {
   Dataset data;
   AddTexts(data, *record);
   AddFrequency(data, record->frequency);
+  const int count = StoredPoints(*record, PULLFILE_BIAS_POINTS);
   const BiasQuantity swept = SweptBiasQuantity(record->sweptBias);
-  data.AddField("bias", "bias",
-                ordered_json{{"mode", record->biasMode},
-                             {"sweptBias", record->sweptBias},
-                             {"setting", record->biasSetting}},
-                "mode " + std::to_string(record->biasMode) + ", setting " +
-                    Num(record->biasSetting) + ", swept " + swept.name);
-  data.indexColumns.push_back({"bias", std::string("Bias_") + swept.name, swept.unit});
-  for (int k = 0; k < StoredPoints(*record, PULLFILE_BIAS_POINTS); ++k) {
+  data.fields["biasMode"] = record->biasMode;
+  data.fields["sweptBias"] = record->sweptBias;
+  data.fields["biasSetting"] = record->biasSetting;
+  data.fields["pointCount"] = record->pointCount;
+  data.fields["biasValues"] = Values(record->biasValues, count);
+  data.Say("bias",
+           "mode " + std::to_string(record->biasMode) + ", setting " + Num(record->biasSetting) +
+               ", swept " + swept.name + " " +
+               JoinNumbers(Values(record->biasValues, count), std::string(" ") + swept.unit));
+  data.indexColumns.push_back({"biasValue", std::string("Bias_") + swept.name, swept.unit});
+  for (int k = 0; k < count; ++k) {
     data.rows.push_back({&record->points[k], {record->biasValues[k]}});
   }
   Finish(data, record->catalog, false);
@@ -141,8 +167,12 @@ LoadResult LoadToneSweep(const std::string& path, char* error) {
   Dataset data;
   AddTexts(data, *record);
   AddFrequency(data, record->frequency);
+  const int count = StoredPoints(*record, PULLFILE_SWEEP_POINTS);
+  data.fields["pointCount"] = record->pointCount;
+  data.fields["toneSpacing"] = Values(record->toneSpacing, count);
+  data.Say("tone spacings", JoinNumbers(Values(record->toneSpacing, count), " MHz"));
   data.indexColumns.push_back({"toneSpacing", "Tone_spacing", "MHz"});
-  for (int k = 0; k < StoredPoints(*record, PULLFILE_SWEEP_POINTS); ++k) {
+  for (int k = 0; k < count; ++k) {
     data.rows.push_back({&record->points[k], {record->toneSpacing[k]}});
   }
   Finish(data, record->catalog, false);
@@ -161,24 +191,13 @@ struct PlanRecords {
   }
 };
 
-std::string JoinNumbers(const std::vector<double>& values, const char* unit) {
-  std::string text;
-  for (const double value : values) text += (text.empty() ? "" : ", ") + Num(value);
-  return text + unit;
-}
-
-std::vector<double> Values(const double* values, int count) {
-  if (values == nullptr || count <= 0) return {};
-  return std::vector<double>(values, values + count);
-}
-
 // The current layout: a tree of up to six sweep levels per frequency.
 class CurrentPlanWalk {
  public:
   CurrentPlanWalk(const SweepPlanData& plan, Dataset& data) : plan_(plan), data_(data) {}
 
   void Run() {
-    if (plan_.points == nullptr) return;
+    if (plan_.points == nullptr || plan_.frequencies == nullptr) return;
     for (int f = 0; f < plan_.frequencyCount; ++f) {
       if (plan_.points[f] == nullptr) continue;
       f_ = f;
@@ -220,21 +239,40 @@ class CurrentPlanWalk {
   int steps_[PULLFILE_SWEEP_LEVELS] = {};
 };
 
+std::vector<int> StepCounts(const int16_t* counts, int frequencies) {
+  std::vector<int> steps;
+  for (int f = 0; f < frequencies; ++f) steps.push_back(counts != nullptr ? counts[f] : 1);
+  return steps;
+}
+
 void DescribeCurrentPlan(Dataset& data, const SweepPlanData& plan) {
   AddTexts(data, plan);
   const std::vector<double> frequencies = Values(plan.frequencies, plan.frequencyCount);
-  data.AddField("frequencies", "frequencies", frequencies, JoinNumbers(frequencies, " GHz"));
+  const int sweeps = std::clamp<int>(plan.sweepCount, 0, PULLFILE_SWEEP_LEVELS);
+  data.fields["frequencyCount"] = plan.frequencyCount;
+  data.fields["frequencies"] = frequencies;
+  data.fields["sweepCount"] = plan.sweepCount;
+  ordered_json kinds = ordered_json::array(), names = ordered_json::array(),
+               units = ordered_json::array(), steps = ordered_json::array();
+  data.Say("frequencies", JoinNumbers(frequencies, " GHz"));
   data.indexColumns.push_back({"frequencyIndex", "Freq_index", ""});
   data.indexColumns.push_back({"frequency", "Plan_freq", "GHz"});
-  for (int j = 0; j < std::clamp<int>(plan.sweepCount, 0, 6); ++j) {
-    PlanSweep sweep{
-        FieldText(plan.sweepName[j]), FieldText(plan.sweepUnit[j]), plan.sweepKind[j], {}};
-    for (int f = 0; f < int(frequencies.size()); ++f) {
-      sweep.steps.push_back(plan.stepCounts[j] != nullptr ? plan.stepCounts[j][f] : 1);
-    }
-    data.indexColumns.push_back({"step" + std::to_string(j), sweep.name + " step", ""});
-    data.sweeps.push_back(std::move(sweep));
+  for (int j = 0; j < PULLFILE_SWEEP_LEVELS; ++j) {
+    kinds.push_back(plan.sweepKind[j]);
+    names.push_back(FieldText(plan.sweepName[j]));
+    units.push_back(FieldText(plan.sweepUnit[j]));
+    const std::vector<int> counts = StepCounts(plan.stepCounts[j], int(frequencies.size()));
+    steps.push_back(counts);
+    if (j >= sweeps) continue;
+    data.sweeps.push_back(
+        {FieldText(plan.sweepName[j]), FieldText(plan.sweepUnit[j]), plan.sweepKind[j], counts});
+    data.indexColumns.push_back(
+        {"step" + std::to_string(j), names.back().get<std::string>() + " step", ""});
   }
+  data.fields["sweepKind"] = std::move(kinds);
+  data.fields["sweepName"] = std::move(names);
+  data.fields["sweepUnit"] = std::move(units);
+  data.fields["stepCounts"] = std::move(steps);
   CurrentPlanWalk(plan, data).Run();
 }
 
@@ -250,18 +288,17 @@ std::vector<int> SelectedTuners(const SweepPlanDataOld& plan) {
   return tuners;
 }
 
-std::string TunerList(const int16_t (&flags)[PULLFILE_TUNERS], ordered_json& names) {
+std::string TunerList(const int16_t (&flags)[PULLFILE_TUNERS]) {
   std::string text;
   for (int t = 0; t < PULLFILE_TUNERS; ++t) {
-    if (flags[t] == 0) continue;
-    names.push_back(kTunerNames[t]);
-    text += (text.empty() ? "" : ", ") + std::string(kTunerNames[t]);
+    if (flags[t] != 0) text += (text.empty() ? "" : ", ") + std::string(kTunerNames[t]);
   }
   return text.empty() ? "none" : text;
 }
 
 // points[t][f][s][b][p], for p below pointCounts[t][f][s][b].
 void WalkOlderPlan(const SweepPlanDataOld& plan, Dataset& data) {
+  if (plan.frequencies == nullptr) return;
   for (const int t : SelectedTuners(plan)) {
     if (plan.points[t] == nullptr || plan.pointCounts[t] == nullptr) continue;
     for (int f = 0; f < plan.frequencyCount; ++f) {
@@ -285,42 +322,52 @@ void WalkOlderPlan(const SweepPlanDataOld& plan, Dataset& data) {
 
 void DescribeOlderPlan(Dataset& data, const SweepPlanDataOld& plan) {
   AddTexts(data, plan);
-  ordered_json present = ordered_json::array(), swept = ordered_json::array();
-  const std::string presentText = TunerList(plan.tunerPresent, present);
-  const std::string sweptText = TunerList(plan.tunerSwept, swept);
-  data.AddField("tunersPresent", "tuners present", present, presentText);
-  data.AddField("tunersSwept", "tuners swept", swept, sweptText);
   const std::vector<double> frequencies = Values(plan.frequencies, plan.frequencyCount);
   const std::vector<double> biases = Values(plan.biasValues, plan.biasCount);
   const std::vector<double> drives = Values(plan.powerValues, plan.powerCount);
-  const BiasQuantity biasQuantity = SweptBiasQuantity(plan.sweptBias);
-  data.AddField("frequencies", "frequencies", frequencies, JoinNumbers(frequencies, " GHz"));
-  data.AddField("bias", "bias",
-                ordered_json{{"mode", plan.biasMode},
-                             {"sweptBias", plan.sweptBias},
-                             {"setting", plan.biasSetting},
-                             {"values", biases}},
-                "mode " + std::to_string(plan.biasMode) + ", setting " + Num(plan.biasSetting) +
-                    ", " + biasQuantity.name + " " +
-                    JoinNumbers(biases, std::string(" ").append(biasQuantity.unit).c_str()));
-  data.AddField("drive", "drive levels", drives, JoinNumbers(drives, " dBm"));
-  data.AddField("extraValue", "max compression", plan.extraValue, Num(plan.extraValue));
+  const BiasQuantity swept = SweptBiasQuantity(plan.sweptBias);
+  data.fields["tunerPresent"] = plan.tunerPresent;
+  data.fields["tunerSwept"] = plan.tunerSwept;
+  data.fields["biasMode"] = plan.biasMode;
+  data.fields["sweptBias"] = plan.sweptBias;
+  data.fields["biasSetting"] = plan.biasSetting;
+  data.fields["frequencyCount"] = plan.frequencyCount;
+  data.fields["biasCount"] = plan.biasCount;
+  data.fields["powerCount"] = plan.powerCount;
+  data.fields["extraValue"] = plan.extraValue;
+  data.fields["frequencies"] = frequencies;
+  data.fields["biasValues"] = biases;
+  data.fields["powerValues"] = drives;
+  data.Say("tuners present", TunerList(plan.tunerPresent));
+  data.Say("tuners swept", TunerList(plan.tunerSwept));
+  data.Say("frequencies", JoinNumbers(frequencies, " GHz"));
+  data.Say("bias", "mode " + std::to_string(plan.biasMode) + ", setting " + Num(plan.biasSetting) +
+                       ", " + swept.name + " " +
+                       JoinNumbers(biases, std::string(" ") + swept.unit));
+  data.Say("drive levels", JoinNumbers(drives, " dBm"));
+  data.Say("max compression", Num(plan.extraValue));
+  // The states each stepped tuner goes through at each frequency; tuners
+  // that hold no arrays are null.
+  ordered_json states = ordered_json::array();
+  for (int t = 0; t < PULLFILE_TUNERS; ++t) states.push_back(nullptr);
+  std::string statesText;
   for (const int t : SelectedTuners(plan)) {
-    std::vector<int> states;
-    for (int f = 0; f < int(frequencies.size()); ++f) {
-      states.push_back(plan.stateCounts[t] != nullptr ? plan.stateCounts[t][f] : 1);
-    }
-    PlanSweep sweep{kTunerNames[t], "state", t, std::move(states)};
-    data.sweeps.push_back(std::move(sweep));
+    const std::vector<int> counts = StepCounts(plan.stateCounts[t], int(frequencies.size()));
+    states[t] = counts;
+    statesText += (statesText.empty() ? "" : "; ") + std::string(kTunerNames[t]) + " " +
+                  JoinNumbers(std::vector<double>(counts.begin(), counts.end()), "") +
+                  " per frequency";
   }
+  data.fields["stateCounts"] = std::move(states);
+  data.Say("tuner states", statesText);
   data.indexColumns = {{"frequencyIndex", "Freq_index", ""},
                        {"frequency", "Plan_freq", "GHz"},
                        {"tuner", "Tuner", ""},
                        {"state", "State", ""},
                        {"biasIndex", "Bias_index", ""},
-                       {"bias", std::string("Bias_") + biasQuantity.name, biasQuantity.unit},
-                       {"driveIndex", "Drive_index", ""},
-                       {"drive", "Drive", "dBm"}};
+                       {"biasValue", std::string("Bias_") + swept.name, swept.unit},
+                       {"powerIndex", "Drive_index", ""},
+                       {"powerValue", "Drive", "dBm"}};
   WalkOlderPlan(plan, data);
 }
 
@@ -331,6 +378,7 @@ LoadResult LoadSweepPlan(const std::string& path, FileKind kind, char* error) {
     return {};
   }
   Dataset data;
+  data.fields["planLayout"] = layout;
   if (layout == PULLFILE_PLAN_CURRENT) {
     data.kind = FileKind::SweepPlan;
     DescribeCurrentPlan(data, records->current);

@@ -1,8 +1,10 @@
 #include "run_tool.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <sstream>
 
 #include "support/fixture.h"
@@ -31,10 +33,13 @@ int ExitCode(int status) {
 }  // namespace
 
 std::string ScratchDirectory() {
+  // Test programs run in parallel: names must differ between processes.
   static std::atomic<int> counter{0};
-  const auto path =
-      std::filesystem::temp_directory_path() /
-      ("pullfile_tool_test_" + std::to_string(std::rand()) + "_" + std::to_string(counter++));
+  static const unsigned process = std::random_device{}();
+  const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("pullfile_tool_test_" + std::to_string(process) + "_" + std::to_string(stamp) +
+                     "_" + std::to_string(counter++));
   std::filesystem::remove_all(path);
   std::filesystem::create_directories(path);
   return path.string();

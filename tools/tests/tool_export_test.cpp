@@ -181,9 +181,9 @@ TEST(ExportJson, FixedPullsMatchTheRecord) {
       EXPECT_EQ(exported["pullKind"], c.kind);
       ExpectTexts(exported, pull);
       EXPECT_EQ(exported["frequency"].get<double>(), pull.frequency);
-      EXPECT_EQ(exported["bias"]["mode"], pull.biasMode);
-      EXPECT_EQ(exported["bias"]["vout"].get<double>(), pull.biasVout);
-      EXPECT_EQ(exported["bias"]["iin"].get<double>(), pull.biasIin);
+      EXPECT_EQ(exported["biasMode"], pull.biasMode);
+      EXPECT_EQ(exported["biasVout"].get<double>(), pull.biasVout);
+      EXPECT_EQ(exported["biasIin"].get<double>(), pull.biasIin);
       ExpectQuantities(exported, pull.catalog, linear);
       ASSERT_EQ(exported["pointCount"], pull.pointCount);
       for (int k = 0; k < pull.pointCount; ++k) {
@@ -203,9 +203,9 @@ TEST(ExportJson, SweptPowerWithWaveData) {
     ASSERT_EQ(ReadPowerSweepFile(path.c_str(), sweep.get(), error), 0) << error;
     const json exported = Export({path});
     ExpectTexts(exported, *sweep);
-    EXPECT_EQ(exported["sweep"]["start"].get<double>(), sweep->sweepStart);
-    EXPECT_EQ(exported["sweep"]["stop"].get<double>(), sweep->sweepStop);
-    EXPECT_EQ(exported["sweep"]["points"], sweep->sweepPoints);
+    EXPECT_EQ(exported["sweepStart"].get<double>(), sweep->sweepStart);
+    EXPECT_EQ(exported["sweepStop"].get<double>(), sweep->sweepStop);
+    EXPECT_EQ(exported["sweepPoints"], sweep->sweepPoints);
     ExpectQuantities(exported, sweep->catalog);
     ASSERT_EQ(exported["pointCount"], sweep->pointCount);
     for (int k = 0; k < sweep->pointCount; ++k) {
@@ -228,13 +228,13 @@ TEST(ExportJson, BiasAndToneSpacingSweeps) {
 
   const json biasJson = Export({biasPath});
   ExpectTexts(biasJson, *bias);
-  EXPECT_EQ(biasJson["bias"]["mode"], bias->biasMode);
-  EXPECT_EQ(biasJson["bias"]["sweptBias"], bias->sweptBias);
-  EXPECT_EQ(biasJson["bias"]["setting"].get<double>(), bias->biasSetting);
+  EXPECT_EQ(biasJson["biasMode"], bias->biasMode);
+  EXPECT_EQ(biasJson["sweptBias"], bias->sweptBias);
+  EXPECT_EQ(biasJson["biasSetting"].get<double>(), bias->biasSetting);
   ExpectQuantities(biasJson, bias->catalog);
   ASSERT_EQ(biasJson["pointCount"], bias->pointCount);
   for (int k = 0; k < bias->pointCount; ++k) {
-    EXPECT_EQ(biasJson["points"][k]["bias"].get<double>(), bias->biasValues[k]);
+    EXPECT_EQ(biasJson["points"][k]["biasValue"].get<double>(), bias->biasValues[k]);
     ExpectPoint(biasJson["points"][k], bias->points[k], bias->catalog, false,
                 "bias point " + std::to_string(k));
   }
@@ -269,15 +269,16 @@ TEST(ExportJson, CurrentSweepPlanTree) {
   const SweepPlanData& p = plan.current;
   const json exported = Export({path});
   ExpectTexts(exported, p);
-  ASSERT_EQ(exported["sweeps"].size(), std::size_t(p.sweepCount));
-  EXPECT_EQ(exported["sweeps"][0]["name"], p.sweepName[0]);
-  EXPECT_EQ(exported["sweeps"][1]["kind"], p.sweepKind[1]);
+  EXPECT_EQ(exported["sweepCount"], p.sweepCount);
+  EXPECT_EQ(exported["sweepName"][0], p.sweepName[0]);
+  EXPECT_EQ(exported["sweepUnit"][1], p.sweepUnit[1]);
+  EXPECT_EQ(exported["sweepKind"][1], p.sweepKind[1]);
   ExpectQuantities(exported, p.catalog);
   // Two levels: points[f][i0][i1][0][0][0][0], in nested order.
   std::size_t row = 0;
   for (int f = 0; f < p.frequencyCount; ++f) {
     EXPECT_EQ(exported["frequencies"][f].get<double>(), p.frequencies[f]);
-    EXPECT_EQ(exported["sweeps"][0]["steps"][f], p.stepCounts[0][f]);
+    EXPECT_EQ(exported["stepCounts"][1][f], p.stepCounts[1][f]);
     for (int i0 = 0; i0 < p.stepCounts[0][f]; ++i0) {
       for (int i1 = 0; i1 < p.stepCounts[1][f]; ++i1, ++row) {
         const json& point = exported["points"][row];
@@ -289,7 +290,7 @@ TEST(ExportJson, CurrentSweepPlanTree) {
       }
     }
   }
-  EXPECT_EQ(exported["pointCount"], row);
+  EXPECT_EQ(exported["rowCount"], row);
   EXPECT_EQ(exported["measuredCount"], row - 1);
 }
 
@@ -312,6 +313,16 @@ TEST(ExportJson, OlderPlanAndSweptPull) {
     const json exported = Export(arguments);
     EXPECT_EQ(exported["kind"], c.kind);
     ExpectTexts(exported, p);
+    EXPECT_EQ(exported["planLayout"], PULLFILE_PLAN_OLDER);
+    for (int t = 0; t < PULLFILE_TUNERS; ++t) {
+      EXPECT_EQ(exported["tunerPresent"][t], p.tunerPresent[t]);
+      EXPECT_EQ(exported["tunerSwept"][t], p.tunerSwept[t]);
+    }
+    EXPECT_EQ(exported["biasCount"], p.biasCount);
+    EXPECT_EQ(exported["powerCount"], p.powerCount);
+    EXPECT_EQ(exported["extraValue"].get<double>(), p.extraValue);
+    EXPECT_EQ(exported["stateCounts"][1][0], p.stateCounts[1][0]);
+    EXPECT_TRUE(exported["stateCounts"][0].is_null());
     ExpectQuantities(exported, p.catalog);
     // The load tuner is the one swept: points[1][f][s][b][d].
     std::size_t row = 0;
@@ -321,15 +332,15 @@ TEST(ExportJson, OlderPlanAndSweptPull) {
           for (int d = 0; d < p.pointCounts[1][f][s][b]; ++d, ++row) {
             const json& point = exported["points"][row];
             EXPECT_EQ(point["state"], s);
-            EXPECT_EQ(point["bias"].get<double>(), p.biasValues[b]);
-            EXPECT_EQ(point["drive"].get<double>(), p.powerValues[d]);
+            EXPECT_EQ(point["biasValue"].get<double>(), p.biasValues[b]);
+            EXPECT_EQ(point["powerValue"].get<double>(), p.powerValues[d]);
             ExpectPoint(point, p.points[1][f][s][b][d], p.catalog, false,
                         std::string(c.file) + " row " + std::to_string(row));
           }
         }
       }
     }
-    EXPECT_EQ(exported["pointCount"], row);
+    EXPECT_EQ(exported["rowCount"], row);
     EXPECT_GT(row, 0u);
   }
 }
