@@ -141,6 +141,8 @@ class Data:
 
     def _key(self, name):
         """Exact name first, then ignoring case, with "Gamma" for "Γ"."""
+        if not isinstance(name, str):
+            return None
         if name in self.quantities:
             return name
         wanted = name.replace("Gamma", cat.GAMMA).lower()
@@ -221,6 +223,16 @@ class SweepVariable:
     def quantity(self):
         """Catalog name of the swept quantity, or None (Tcontrol)."""
         return SWEEP_KINDS.get(self.code) if self.code != 13 else None
+
+    def quantity_in(self, data):
+        """The key under which data holds the swept quantity, or None.  The
+        variable's own name comes first: a plan that steps "Vq_out" has its
+        values in the "Vq_out" column, one that steps "V_out" in "V_out"."""
+        for name in (self.name, self.quantity):
+            key = data.key(name) if name else None
+            if key is not None:
+                return key
+        return None
 
     @property
     def is_gamma(self):

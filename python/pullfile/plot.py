@@ -314,16 +314,16 @@ def _curves(ax, x, y, groups, labels, xlabel, ylabel):
 def _plan_x_level(data):
     """The innermost sweep level whose swept quantity the points carry."""
     for level in reversed(range(len(data.sweeps))):
-        quantity = data.sweeps[level].quantity
-        if quantity and not data.sweeps[level].is_gamma and quantity in data:
+        sweep = data.sweeps[level]
+        if not sweep.is_gamma and sweep.quantity_in(data):
             return level
     return None
 
 
 def _step_label(data, level, row):
     sweep = data.sweeps[level]
-    quantity = sweep.quantity
-    if quantity and quantity in data:
+    quantity = sweep.quantity_in(data)
+    if quantity:
         value = data[quantity][row]
         if np.iscomplexobj(value):
             return f"{sweep.name} {polar_text(value)}"
@@ -334,12 +334,12 @@ def _step_label(data, level, row):
 def _current_plan_panel(ax, data, f, name):
     rows = np.flatnonzero((data.frequency_index == f) & data.measured)
     level = _plan_x_level(data)
-    gammas = [j for j, s in enumerate(data.sweeps) if s.is_gamma and s.quantity in data]
+    gammas = [j for j, s in enumerate(data.sweeps) if s.is_gamma and s.quantity_in(data)]
     if level is None and gammas:
         outer = np.all(np.delete(data.indices, gammas[0], axis=1) == 0, axis=1)
         selection = np.zeros(len(data), dtype=bool)
         selection[rows] = True
-        gamma = data[data.sweeps[gammas[0]].quantity]
+        gamma = data[data.sweeps[gammas[0]].quantity_in(data)]
         details = contour_on_smith(ax, data, gamma, [name], selection & outer)
         shown = gamma[selection & outer]
         if len(shown) and max(np.ptp(shown.real), np.ptp(shown.imag)) < ZOOM_BELOW:
@@ -348,7 +348,7 @@ def _current_plan_panel(ax, data, f, name):
     if level is None:
         x, xlabel = np.arange(len(data), dtype=float), "point"
     else:
-        quantity = data.sweeps[level].quantity
+        quantity = data.sweeps[level].quantity_in(data)
         x, xlabel = data[quantity], axis_label(data, quantity)
     others = [j for j in range(len(data.sweeps)) if j != level]
     groups = [tuple(data.indices[r, others]) for r in rows]
