@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/catalog.h"
+#include "core/portable_math.h"
 #include "core/scan.h"
 
 namespace pullfile {
@@ -179,11 +180,13 @@ class LineParser {
 
 }  // namespace
 
-double FromDb(double db) { return std::pow(10.0, db / 10.0); }
+// The library's own 10^x, sine and cosine: a file gives the same bits on
+// every system, whatever its C library rounds (see portable_math.h).
+double FromDb(double db) { return TenToThe(db / 10.0); }
 
 void PolarToRect(double magnitude, double degrees, Complex* out) {
-  out->re = magnitude * std::cos(degrees / 57.29578);
-  out->im = magnitude * std::sin(degrees / 57.29578);
+  out->re = magnitude * PortableCos(degrees / 57.29578);
+  out->im = magnitude * PortableSin(degrees / 57.29578);
 }
 
 int16_t ParseDataLine(const ParameterCatalog& catalog, const ColumnMap& map,

@@ -1,0 +1,22 @@
+// The three transcendental functions the readers need (10^x for dB values,
+// sine and cosine for polar gammas), computed by the library itself from
+// IEEE additions, multiplications and divisions only.  The C libraries of
+// Linux and Windows round the last bit of pow, sin and cos differently for
+// a few inputs in a thousand, and a Windows DLL would even take them from
+// whichever msvcrt.dll the host's system has: a file must give the same
+// record bits on every system.  The results are the correctly rounded
+// values (the working precision is about 106 bits, so only an exact value
+// within 2^-50 ulp of a rounding boundary could come out otherwise).
+#pragma once
+
+namespace pullfile {
+
+// 10 to the power x.
+double TenToThe(double x);
+
+// Cosine and sine of an angle in radians.  Exact to the last bit for angles
+// up to about 2^20 radians; larger ones keep platform-independent results.
+double PortableCos(double radians);
+double PortableSin(double radians);
+
+}  // namespace pullfile
