@@ -85,5 +85,33 @@ TEST(DecimalScan, RandomDecimalsConvertAsTheGeneralConversion) {
   }
 }
 
+// The one-pass read of a data line value must leave the value and the
+// cursor exactly where a scan followed by the skip rule leaves them, on
+// any text: numbers without a point, tabs, commas, exponents, garbage.
+TEST(DecimalScan, ScanAndSkipMatchesScanThenSkip) {
+  const char alphabet[] = "0123456789..  \t,-+eExXnaif";
+  std::uint64_t state = 0x9E3779B9;
+  auto next = [&state] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  for (int i = 0; i < 200000; ++i) {
+    std::string text;
+    const int length = int(next() % 12);
+    for (int k = 0; k < length; ++k) text += alphabet[next() % (sizeof alphabet - 1)];
+    double expected = -1.0, value = -1.0;
+    ScanDouble(text.c_str(), &expected);
+    const char* expectedCursor = SkipNumber(text.c_str());
+    const char* cursor = ScanAndSkipNumber(text.c_str(), &value);
+    ASSERT_EQ(Bits(value), Bits(expected)) << "<" << text << ">";
+    ASSERT_EQ(cursor, expectedCursor) << "<" << text << ">";
+  }
+  double untouched = 7.0;
+  EXPECT_EQ(ScanAndSkipNumber(nullptr, &untouched), nullptr);
+  EXPECT_EQ(untouched, 7.0);
+}
+
 }  // namespace
 }  // namespace pullfile

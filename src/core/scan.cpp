@@ -229,6 +229,16 @@ const char* SkipNumber(const char* cursor) {
   return std::strchr(dot, ' ');
 }
 
+const char* ScanAndSkipNumber(const char* cursor, double* value) {
+  if (cursor == nullptr) return nullptr;
+  const char* end = ScanDouble(cursor, value);
+  if (end == nullptr || std::memchr(cursor, '.', std::size_t(end - cursor)) == nullptr) {
+    return SkipNumber(cursor);
+  }
+  while (*end != '\0' && *end != ' ') ++end;
+  return *end == ' ' ? end : nullptr;
+}
+
 const char* TextAt(const char* line, std::size_t position) {
   for (std::size_t i = 0; i < position; ++i) {
     if (line[i] == '\0') return nullptr;

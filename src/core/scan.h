@@ -34,6 +34,12 @@ inline int ScanPair(const char* text, Complex* pair) {
 // null ("the cursor is lost") when either is missing.
 const char* SkipNumber(const char* cursor);
 
+// ScanDouble(cursor, value), then SkipNumber(cursor): the cursor rule of
+// data lines in one pass over the number.  The number's own characters
+// hold no blank, so when they hold the "." the blank that ends the skip is
+// the first one after the number.
+const char* ScanAndSkipNumber(const char* cursor, double* value);
+
 // Text from position `position` of a line, or null when the line is
 // shorter (reading there would leave the line).
 const char* TextAt(const char* line, std::size_t position);
@@ -42,8 +48,6 @@ const char* TextAt(const char* line, std::size_t position);
 const char* After(const char* text, char separator);
 
 // The C library's isspace in the "C" locale.
-inline bool IsSpace(char c) {
-  return c == ' ' || (c >= '\t' && c <= '\r');
-}
+inline bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 }  // namespace pullfile
