@@ -33,7 +33,7 @@ PLAN_COLUMNS = {
                                    **{f"step{j}": d.indices[:, j] for j in range(len(d.sweeps))}},
     pullfile.OlderSweepPlan: lambda d: {"frequencyIndex": d.frequency_index, "tuner": d.tuner,
                                         "state": d.state, "biasIndex": d.bias_index,
-                                        "driveIndex": d.power_index},
+                                        "powerIndex": d.power_index},
 }
 
 
