@@ -18,7 +18,7 @@ matplotlib.use("Agg")
 import matplotlib.pyplot as plt  # noqa: E402
 import matplotlib.tri as mtri  # noqa: E402
 import numpy as np  # noqa: E402
-from matplotlib.ticker import MaxNLocator  # noqa: E402
+from matplotlib.ticker import FuncFormatter, MaxNLocator  # noqa: E402
 
 from . import _catalog as cat  # noqa: E402
 from ._read import (BiasSweep, FixedPull, OlderSweepPlan, PowerSweep, SweepPlan,  # noqa: E402
@@ -35,7 +35,7 @@ _LOWER_IS_BETTER = ("ACPR", "EVM", "I3", "I5", "I7", "Refl", "Spur", "C_2nd", "C
 _DEFAULTS = {
     "fixed": ("Pout",),
     "swept": ("Pout", "Gt", "Eff"),
-    "tone": ("C/I3", "I3", "Pout", "Gt"),
+    "tone": ("C/I3", "C/I5", "I3", "Pout"),
     "plan": ("Pout",),
 }
 
@@ -71,7 +71,7 @@ def choose_quantities(data, wanted, defaults):
                                 + ", ".join(scalars))
             names.append(key)
         return names
-    names = [key for key in (data.key(n) for n in defaults) if key in scalars]
+    names = [key for key in (data.key(n) for n in defaults) if key in scalars][:3]
     if not names and scalars:
         names = [n for n in scalars if n != "Freq"][:1] or scalars[:1]
     if not names:
@@ -230,10 +230,14 @@ def fixed_pull_figure(data, quantities=None, zoom=None):
 # Swept files
 
 
+_BIAS_AXES = {0: "Output voltage", 1: "Output current", 2: "Input voltage", 3: "Input current"}
+
+
 def swept_axis(data):
     """(x values, x label, log scale) of a swept file."""
     if isinstance(data, BiasSweep):
-        return data.bias_values, f"{data.bias_name} ({data.bias_unit})", False
+        what = _BIAS_AXES.get(data.swept_bias, _BIAS_AXES[0])
+        return data.bias_values, f"{what} bias, {data.bias_name} ({data.bias_unit})", False
     if isinstance(data, ToneSweep):
         x = data.tone_spacing
         positive = x[x > 0]
@@ -257,11 +261,12 @@ def swept_figure(data, quantities=None):
         ax.grid(True, color="#d8d8d8", linewidth=0.6)
         if log:
             ax.set_xscale("log")
+            ax.xaxis.set_major_formatter(FuncFormatter(lambda v, _: f"{v:g}"))
     axes[-1, 0].set_xlabel(xlabel)
     kind = {PowerSweep: "Swept power", BiasSweep: "Power vs bias",
             ToneSweep: "Power vs tone spacing"}[type(data)]
     axes[0, 0].set_title(f"{kind} at {data.frequency:g} GHz" +
-                         (f": {data.label}" if data.label else ""), fontsize=10.5)
+                         (f"\n{data.label}" if data.label else ""), fontsize=10.5)
     fig.tight_layout()
     return fig, {"x": x, "quantities": names}
 
