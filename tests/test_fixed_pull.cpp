@@ -816,18 +816,20 @@ TEST(FixedPull, FileEndingBeforeTheColumnHeaderFails) {
     next = kBase.find('\n', at);
     lines.push_back(kBase.substr(at, next - at + 1));
   }
-  std::string text = lines[0];
-  for (std::size_t n = 1; n < lines.size() && lines[n - 1].rfind("Source:", 0) != 0; ++n) {
+  std::size_t header = 0;
+  while (lines[header].rfind("Freq Pin", 0) != 0) ++header;
+  std::string text;
+  for (std::size_t n = 0; n < header; ++n) {
+    text += lines[n];
     TempFile file(text);
     const auto r = ReadPath(1, file.path());
     EXPECT_EQ(r->result, 1) << "after line " << n;
     EXPECT_NE(r->error.find(file.path()), std::string::npos) << "after line " << n << r->error;
     EXPECT_EQ(r->data.points, nullptr) << "after line " << n;
     EXPECT_EQ(r->data.pointCount, 0) << "after line " << n;
-    text += lines[n];
   }
   // While the comments before the frequency line are skipped.
-  TempFile comments(Replace(kBase.substr(0, kBase.find("Frequency")), "", "") + "! a\n! b\n");
+  TempFile comments(kBase.substr(0, kBase.find("Frequency")) + "! a\n! b\n");
   const auto r = ReadPath(1, comments.path());
   EXPECT_EQ(r->result, 1);
   EXPECT_NE(r->error.find(comments.path()), std::string::npos) << r->error;
