@@ -405,7 +405,7 @@ def _frequency_figure(data, name):
     ax.set_ylabel(axis_label(data, name))
     ax.grid(True, color="#d8d8d8", linewidth=0.6)
     ax.set_title(f"Sweep plan: {axis_label(data, name)}" +
-                 (f" — {data.label}" if data.label else ""), fontsize=10.5)
+                 (f"\n{data.label}" if data.label else ""), fontsize=10.5)
     fig.tight_layout()
     return fig, {}
 
@@ -426,7 +426,7 @@ def plan_figure(data, quantity=None, frequency=None):
     kind = "Sweep plan" if isinstance(data, SweepPlan) else (
         "Swept pull" if data.kind == "swept-pull" else "Sweep plan (older layout)")
     fig.suptitle(f"{kind}: {axis_label(data, names[0])}" +
-                 (f" — {data.label}" if data.label else ""), fontsize=11)
+                 (f"\n{data.label}" if data.label else ""), fontsize=10.5)
     fig.tight_layout()
     return fig, details
 
