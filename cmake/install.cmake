@@ -42,6 +42,7 @@ if(PULLFILE_TESTS AND NOT CMAKE_CROSSCOMPILING AND NOT WIN32)
       -DCONSUMER=${PROJECT_SOURCE_DIR}/tests/install/consumer
       -DEXAMPLE=${PROJECT_SOURCE_DIR}/examples/load_pull.txt
       -DC_COMPILER=${CMAKE_C_COMPILER}
+      -DSANITIZE=${PULLFILE_SANITIZE}
       -P ${PROJECT_SOURCE_DIR}/tests/install/check_install.cmake)
   set_tests_properties(install_consumer PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
 endif()

@@ -23,6 +23,13 @@ function(check_consumer_output output how)
   endif()
 endfunction()
 
+# A sanitizer build of the library needs hosts built with the same
+# sanitizer runtime.
+set(sanitize_flags)
+if(SANITIZE)
+  set(sanitize_flags -fsanitize=${SANITIZE})
+endif()
+
 set(prefix ${SCRATCH}/prefix)
 file(REMOVE_RECURSE ${SCRATCH})
 set(config_args)
@@ -56,7 +63,8 @@ endif()
 
 # find_package(pullfile) and pullfile::pullfile.
 run(${CMAKE_COMMAND} -S ${CONSUMER} -B ${SCRATCH}/cmake-build -DCMAKE_PREFIX_PATH=${prefix}
-    -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_BUILD_TYPE=Release)
+    -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_BUILD_TYPE=Release
+    "-DCMAKE_C_FLAGS=${sanitize_flags}" "-DCMAKE_EXE_LINKER_FLAGS=${sanitize_flags}")
 run(${CMAKE_COMMAND} --build ${SCRATCH}/cmake-build)
 run(${SCRATCH}/cmake-build/consumer ${EXAMPLE})
 check_consumer_output("${run_output}" "find_package consumer")
@@ -71,7 +79,8 @@ set(ENV{PKG_CONFIG_PATH} ${pcdir})
 run(${PKG_CONFIG} --cflags --libs pullfile)
 string(STRIP "${run_output}" flags)
 separate_arguments(flags UNIX_COMMAND "${flags}")
-run(${C_COMPILER} -std=c11 -Wall -Wextra -Wpedantic -Werror ${CONSUMER}/consumer.c ${flags}
+run(${C_COMPILER} -std=c11 -Wall -Wextra -Wpedantic -Werror ${sanitize_flags}
+    ${CONSUMER}/consumer.c ${flags}
     -o ${SCRATCH}/pkg-consumer)
 set(ENV{LD_LIBRARY_PATH} ${libdir})
 run(${SCRATCH}/pkg-consumer ${EXAMPLE})

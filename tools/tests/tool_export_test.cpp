@@ -159,9 +159,14 @@ void ExpectTexts(const json& exported, const Record& record) {
   EXPECT_EQ(exported["dateTime"], record.dateTime);
 }
 
-template <class Record, class Release>
-std::unique_ptr<Record, Release> Heap(Release release) {
-  return std::unique_ptr<Record, Release>(new Record{}, release);
+// A record on the heap (the swept records exceed 100 KB), released
+// through the library and then deleted.
+template <class Record>
+std::shared_ptr<Record> Heap(int32_t (*release)(Record*)) {
+  return std::shared_ptr<Record>(new Record{}, [release](Record* record) {
+    release(record);
+    delete record;
+  });
 }
 
 struct FixedPullCase {
@@ -197,7 +202,7 @@ TEST(ExportJson, FixedPullsMatchTheRecord) {
 
 TEST(ExportJson, SweptPowerWithWaveData) {
   for (const char* file : {"swept_power_single.txt", "swept_power_multi.txt"}) {
-    auto sweep = Heap<PowerSweepData>(&FreePowerSweepData);
+    auto sweep = Heap<PowerSweepData>(FreePowerSweepData);
     char error[PULLFILE_ERROR_TEXT_SIZE];
     const std::string path = ExamplePath(file);
     ASSERT_EQ(ReadPowerSweepFile(path.c_str(), sweep.get(), error), 0) << error;
@@ -218,8 +223,8 @@ TEST(ExportJson, SweptPowerWithWaveData) {
 }
 
 TEST(ExportJson, BiasAndToneSpacingSweeps) {
-  auto bias = Heap<BiasSweepData>(&FreeBiasSweepData);
-  auto tone = Heap<ToneSweepData>(&FreeToneSweepData);
+  auto bias = Heap<BiasSweepData>(FreeBiasSweepData);
+  auto tone = Heap<ToneSweepData>(FreeToneSweepData);
   char error[PULLFILE_ERROR_TEXT_SIZE];
   const std::string biasPath = ExamplePath("power_vs_bias.txt");
   const std::string tonePath = ExamplePath("power_vs_tone_spacing.txt");
