@@ -9,7 +9,7 @@ RESISTANCES = (0.2, 0.5, 1.0, 2.0, 5.0)
 REACTANCES = (0.2, 0.5, 1.0, 2.0, 5.0)
 GRID = dict(color="#9a9a9a", linewidth=0.6, zorder=1)
 OUTLINE = dict(color="#303030", linewidth=1.3, zorder=2)
-LABEL = dict(color="#505050", fontsize=7.5, zorder=3, clip_on=True)
+LABEL = dict(color="#505050", fontsize=7.5, zorder=3, clip_on=True, gid="smith-label")
 
 
 def gamma_of(z):
@@ -100,6 +100,8 @@ def zoom_to(ax, gamma, margin=0.12):
     ax.set_axis_on()
     ax.set_xticks([])
     ax.set_yticks([])
+    for text in [t for t in ax.texts if t.get_gid() == "smith-label"]:
+        text.remove()  # the whole chart's labels, placed for the whole chart
     label_zoomed_grid(ax)
     return centre, half
 
