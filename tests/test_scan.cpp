@@ -35,6 +35,7 @@ struct PairResult {
   int stored = 0;
   double first = 0.0;
   double second = 0.0;
+  long consumed = -1;  // both values stored: characters the two took
 };
 
 DoubleResult LibraryDouble(const std::string& text) {
@@ -73,14 +74,21 @@ ShortResult OurShort(const std::string& text) {
 
 PairResult LibraryPair(const std::string& text) {
   PairResult r;
-  r.stored = std::sscanf(text.c_str(), "%lf %lf", &r.first, &r.second);
+  int consumed = -1;
+  r.stored = std::sscanf(text.c_str(), "%lf %lf%n", &r.first, &r.second, &consumed);
   if (r.stored < 0) r.stored = 0;  // EOF before the first conversion
+  if (r.stored == 2) r.consumed = consumed;
   return r;
 }
 
 PairResult OurPair(const std::string& text) {
   PairResult r;
   r.stored = ScanTwoDoubles(text.c_str(), &r.first, &r.second);
+  // The readers step on from where the second value ended.
+  double first = 0.0, second = 0.0;
+  if (const char* end = ScanDouble(ScanDouble(text.c_str(), &first), &second)) {
+    r.consumed = long(end - text.c_str());
+  }
   return r;
 }
 
@@ -111,13 +119,14 @@ bool SameDouble(double a, double b) {
            << gotShort.value << " (" << gotShort.consumed << " chars)";
   }
   const PairResult wantPair = LibraryPair(text), gotPair = OurPair(text);
-  if (wantPair.stored != gotPair.stored ||
+  if (wantPair.stored != gotPair.stored || wantPair.consumed != gotPair.consumed ||
       (wantPair.stored >= 1 && !SameDouble(wantPair.first, gotPair.first)) ||
       (wantPair.stored == 2 && !SameDouble(wantPair.second, gotPair.second))) {
     return ::testing::AssertionFailure()
            << "%lf %lf of \"" << text << "\": sscanf " << wantPair.stored << " " << wantPair.first
-           << " " << wantPair.second << ", ScanTwoDoubles " << gotPair.stored << " "
-           << gotPair.first << " " << gotPair.second;
+           << " " << wantPair.second << " (" << wantPair.consumed << " chars), ScanTwoDoubles "
+           << gotPair.stored << " " << gotPair.first << " " << gotPair.second << " ("
+           << gotPair.consumed << " chars)";
   }
   return ::testing::AssertionSuccess();
 }
