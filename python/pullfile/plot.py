@@ -171,8 +171,9 @@ def _mark_best(ax, data, name, value, gamma, colour, row=0, labels=True):
     that gives value and reflection coefficient."""
     unit = data.units.get(name, "")
     which = "min" if lower_is_better(name) else "max"
-    ax.plot(gamma.real, gamma.imag, "*", color=colour, markersize=16, markeredgecolor="white",
-            markeredgewidth=0.8, zorder=7,
+    # Later stars are smaller, so that best points that coincide stay visible.
+    ax.plot(gamma.real, gamma.imag, "*", color=colour, markersize=17 - 4 * row,
+            markeredgecolor="white", markeredgewidth=0.8, zorder=7 + 0.1 * row,
             label=f"{which} {name} {value:.2f} {unit} at Γ = {polar_text(gamma)}")
     if not labels:
         return
