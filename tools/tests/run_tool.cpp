@@ -16,11 +16,22 @@
 namespace pullfile::tool::test {
 namespace {
 
+#ifdef _WIN32
+// cmd.exe takes arguments in double quotes (the test arguments hold none).
+std::string Quoted(const std::string& argument) { return "\"" + argument + "\""; }
+
+// cmd.exe strips the first and the last quote of a line that starts with
+// one: the whole line goes in one more pair.
+std::string ShellLine(const std::string& command) { return "\"" + command + "\""; }
+#else
 std::string Quoted(const std::string& argument) {
   std::string quoted = "'";
   for (const char c : argument) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return quoted + "'";
 }
+
+std::string ShellLine(const std::string& command) { return command; }
+#endif
 
 int ExitCode(int status) {
 #ifdef _WIN32
@@ -53,7 +64,7 @@ ToolRun RunTool(const std::vector<std::string>& arguments) {
   for (const std::string& argument : arguments) command += " " + Quoted(argument);
   command += " >" + Quoted(out) + " 2>" + Quoted(err);
   ToolRun run;
-  run.exitCode = ExitCode(std::system(command.c_str()));
+  run.exitCode = ExitCode(std::system(ShellLine(command).c_str()));
   run.out = pullfile::test::ReadWholeFile(out);
   run.err = pullfile::test::ReadWholeFile(err);
   std::filesystem::remove_all(scratch);
