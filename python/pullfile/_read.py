@@ -76,13 +76,23 @@ def _text(raw):
     return raw.decode("cp437")
 
 
+# Longer lines are cut when the kind is looked for: no title is this long,
+# and a file that is not text must not be read whole into memory.
+_HEAD_LINE_LIMIT = 1 << 16
+
+
 def _head_lines(path, count):
+    """The first count lines, lower case, for the keyword tests."""
+    lines = []
     with open(path, "rb") as stream:
-        lines = []
-        for line in stream:
-            lines.append(line.decode("latin-1").lower())
-            if len(lines) == count:
+        while len(lines) < count:
+            line = stream.readline(_HEAD_LINE_LIMIT)
+            if not line:
                 break
+            rest = line
+            while rest and not rest.endswith(b"\n"):  # skip the rest of a cut line
+                rest = stream.readline(_HEAD_LINE_LIMIT)
+            lines.append(line.decode("latin-1").lower())
     return lines
 
 
