@@ -12,10 +12,16 @@ through ctypes on first use: from the PULLFILE_LIBRARY environment setting,
 this package's folder, or the system's library path.
 """
 
-from ._library import ENVIRONMENT_SETTING, LibraryNotFound
-from ._read import (FIXED_PULL_KINDS, KINDS, BiasSweep, Data, FixedPull, OlderSweepPlan,
-                    PowerSweep, PullfileError, SweepPlan, SweepVariable, ToneSweep,
-                    detect_kind, read)
+try:
+    import numpy  # noqa: F401
+except ImportError as error:  # an interpreter that does not see Debian's packages
+    raise ImportError("pullfile needs numpy (and matplotlib for plots): install "
+                      "python3-numpy and python3-matplotlib and run /usr/bin/python3") from error
+
+from ._library import ENVIRONMENT_SETTING, LibraryNotFound  # noqa: E402
+from ._read import (FIXED_PULL_KINDS, KINDS, BiasSweep, Data, FixedPull,  # noqa: E402
+                    OlderSweepPlan, PowerSweep, PullfileError, SweepPlan, SweepVariable,
+                    ToneSweep, detect_kind, read)
 
 __version__ = "1.0.0"
 
