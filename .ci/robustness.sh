@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# Robustness checks, each part bounded in time; any sanitizer report, test
+# failure, slow input or fuzz finding fails the script.
+#   1. the whole test suite under AddressSanitizer, LeakSanitizer and
+#      UndefinedBehaviorSanitizer, stopping on the first report;
+#   2. the concurrency test under ThreadSanitizer;
+#   3. resource bounds in an optimised build: the 1 MB hostile inputs and
+#      every seed of every corpus within one second each;
+#   4. a short libFuzzer run of every target (FUZZ_SECONDS each, default 60)
+#      with -rss_limit_mb=2048 -timeout=10.
+# Builds go to build/robustness-*; fuzz findings to build/robustness-fuzz/findings.
+# The figures of the run end up in build/robustness-summary.txt.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+FUZZ_SECONDS=${FUZZ_SECONDS:-60}
+JOBS=$(nproc)
+SUMMARY=build/robustness-summary.txt
+TARGETS=(fixed_pull power_sweep bias_sweep tone_sweep sweep_plan)
+
+step() { echo; echo "=== $* ($(date -u +%H:%M:%S))"; }
+
+install_missing() {
+  local missing=()
+  for p in clang libclang-rt-14-dev cmake libgtest-dev libgmock-dev; do
+    dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+  done
+  ((${#missing[@]})) || return 0
+  local sudo=""
+  [[ $(id -u) -ne 0 ]] && sudo="sudo"
+  echo "installing: ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+configure() {  # build dir, extra cmake arguments...
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "$@" >/dev/null
+}
+
+# clang leaves the sanitizer run-time out of shared libraries, and the
+# library links with --no-undefined: the AddressSanitizer build links the
+# shared run-time everywhere (programs and library alike) and finds it at
+# run time.  The ThreadSanitizer build links only the statically linked
+# concurrency test (clang 14's shared ThreadSanitizer run-time crashes at
+# start-up on recent kernels).
+SHARED_RUNTIME=(-DCMAKE_EXE_LINKER_FLAGS=-shared-libsan -DCMAKE_SHARED_LINKER_FLAGS=-shared-libsan)
+
+step "tools"
+install_missing
+LD_LIBRARY_PATH="$(dirname "$(clang -print-file-name=libclang_rt.asan-x86_64.so)")${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+export LD_LIBRARY_PATH
+mkdir -p build
+{ echo "Robustness run of $(date -u '+%Y-%m-%d %H:%M UTC'), commit $(git rev-parse --short HEAD 2>/dev/null || echo '?')"; } >"$SUMMARY"
+
+step "test suite under AddressSanitizer, LeakSanitizer, UndefinedBehaviorSanitizer"
+export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:detect_stack_use_after_return=1
+export UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1
+configure build/robustness-asan -DCMAKE_BUILD_TYPE=Debug -DPULLFILE_SANITIZE=address,undefined \
+  "${SHARED_RUNTIME[@]}"
+timeout 20m cmake --build build/robustness-asan -j"$JOBS"
+# The installed-consumer test builds a program of its own without the
+# sanitizer flags; it runs in the plain build of .ci/run.
+timeout 20m ctest --test-dir build/robustness-asan -j"$JOBS" --output-on-failure --timeout 600 \
+  -E '^install_consumer$' \
+  | tee build/robustness-asan/ctest.log | tail -n 3
+echo "sanitizer suite: $(grep -E 'tests passed' build/robustness-asan/ctest.log)" >>"$SUMMARY"
+
+step "concurrency test under ThreadSanitizer"
+export TSAN_OPTIONS=halt_on_error=1:abort_on_error=1:second_deadlock_stack=1
+configure build/robustness-tsan -DCMAKE_BUILD_TYPE=Debug -DPULLFILE_SANITIZE=thread
+timeout 15m cmake --build build/robustness-tsan -j"$JOBS" --target concurrency_test
+timeout 10m build/robustness-tsan/tests/robustness/concurrency_test | tail -n 3
+echo "concurrency test under ThreadSanitizer: passed" >>"$SUMMARY"
+
+step "resource bounds (optimised build, one second per input)"
+configure build/robustness-release -DCMAKE_BUILD_TYPE=Release
+timeout 15m cmake --build build/robustness-release -j"$JOBS" --target bounded_resources_test \
+  $(printf 'replay_%s ' "${TARGETS[@]}")
+PULLFILE_TIME_FACTOR=1 timeout 10m build/robustness-release/tests/robustness/bounded_resources_test | tail -n 3
+for target in "${TARGETS[@]}"; do
+  timeout 10m "build/robustness-release/fuzz/replay_$target" --max-seconds=1 "fuzz/corpus/$target"
+done
+echo "resource bounds: every 1 MB hostile input and every seed within 1 s and 256 MB" >>"$SUMMARY"
+
+step "fuzzing, ${FUZZ_SECONDS} s per target"
+unset ASAN_OPTIONS UBSAN_OPTIONS
+configure build/robustness-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPULLFILE_FUZZ=ON \
+  -DPULLFILE_TESTS=OFF -DPULLFILE_TOOLS=OFF
+timeout 15m cmake --build build/robustness-fuzz -j"$JOBS" $(printf -- '--target fuzz_%s ' "${TARGETS[@]}")
+findings=build/robustness-fuzz/findings
+mkdir -p "$findings"
+status=0
+for target in "${TARGETS[@]}"; do
+  work="build/robustness-fuzz/corpus/$target"   # new inputs stay out of the repository
+  mkdir -p "$work"
+  log="build/robustness-fuzz/$target.log"
+  if ! timeout $((FUZZ_SECONDS + 120)) "build/robustness-fuzz/fuzz/fuzz_$target" \
+      -max_total_time="$FUZZ_SECONDS" -rss_limit_mb=2048 -malloc_limit_mb=2048 -timeout=10 \
+      -print_final_stats=1 -artifact_prefix="$findings/${target}_" \
+      "$work" "fuzz/corpus/$target" >"$log" 2>&1; then
+    status=1
+    echo "FINDING in $target:"
+    grep -E "ERROR|SUMMARY|Test unit written|contract broken" "$log" | head -n 20
+  fi
+  runs=$(grep -Eo 'stat::number_of_executed_units: *[0-9]+' "$log" | grep -Eo '[0-9]+$' || echo '?')
+  echo "fuzz $target: $runs executions in ${FUZZ_SECONDS} s, findings: $(ls "$findings" | grep -c "^${target}_" || true)" \
+    | tee -a "$SUMMARY"
+done
+
+step "summary"
+cat "$SUMMARY"
+exit "$status"
