@@ -10,6 +10,7 @@ import sys
 
 from . import KINDS, PullfileError, __version__, read
 from ._library import LibraryNotFound
+from ._read import kind_name
 
 FORMATS = (".png", ".svg")
 
@@ -34,8 +35,9 @@ def _parser():
                            "repeat for more (fixed pull: up to three contour sets)")
     plot.add_argument("-f", "--frequency", type=float, metavar="GHZ",
                       help="sweep plans: only the panel of this frequency")
-    plot.add_argument("-k", "--kind", choices=KINDS,
-                      help="kind of file, when the title line does not tell it")
+    plot.add_argument("-k", "--kind", metavar="KIND",
+                      help="kind of file, when the title line does not tell it: "
+                           + ", ".join(KINDS) + " (or a fixed pull kind's code 0 to 5)")
     plot.add_argument("--linear", action="store_true",
                       help="plot powers and gains as stored (mW, ratios), not dBm and dB")
     return parser
@@ -49,6 +51,11 @@ def _plot(arguments, parser):
         parser.error(f"the output must end in {' or '.join(FORMATS)}: {arguments.output}")
     if arguments.quantity and len(arguments.quantity) > 3:
         parser.error("at most three --quantity")
+    if arguments.kind is not None:
+        try:
+            kind_name(arguments.kind)
+        except ValueError as error:
+            parser.error(str(error))
     try:
         data = read(arguments.file, kind=arguments.kind, linear=arguments.linear)
         save(data, arguments.output, arguments.quantity, arguments.frequency)

@@ -558,7 +558,7 @@ def read(path, kind=None, linear=False):
     path = os.fspath(path)
     if kind is None:
         kind = detect_kind(path)
-    kind = _kind_name(kind)
+    kind = kind_name(kind)
     if kind in FIXED_PULL_KINDS:
         return _read_fixed_pull(path, kind, linear)
     if kind in SWEPT_KINDS:
@@ -566,7 +566,7 @@ def read(path, kind=None, linear=False):
     return _read_sweep_plan(path, kind, linear)
 
 
-def _kind_name(kind):
+def kind_name(kind):
     """A kind name of KINDS; the fixed pull kinds also by their code 0 to 5."""
     if isinstance(kind, str) and kind.isdigit():
         kind = int(kind)

@@ -74,6 +74,8 @@ class PicturesOfEveryKind(unittest.TestCase):
             (["plot", example("sweep_plan.txt"), "-o", self.output("a.png"), "-f", "5.0"],
              1, "no frequency 5 GHz"),
             (["plot", example("load_pull.txt")], 2, "-o"),
+            (["plot", example("load_pull.txt"), "-o", self.output("a.png"), "--kind", "noise"],
+             2, "unknown kind 'noise'"),
         ]
         for arguments, status, message in cases:
             with self.subTest(arguments=arguments):
