@@ -44,6 +44,9 @@ def _parser():
 
 
 def _plot(arguments, parser):
+    import matplotlib
+
+    matplotlib.use("Agg")  # files only, no window
     from .plot import PlotError, save  # matplotlib only for this command
 
     extension = os.path.splitext(arguments.output)[1].lower()

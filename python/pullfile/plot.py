@@ -11,19 +11,15 @@ Every figure function returns (figure, details); details records what was
 drawn (contour levels, best points), so callers and tests can check it.
 """
 
-import matplotlib
+import matplotlib.pyplot as plt
+import matplotlib.tri as mtri
+import numpy as np
+from matplotlib.ticker import FuncFormatter, MaxNLocator
 
-matplotlib.use("Agg")
-
-import matplotlib.pyplot as plt  # noqa: E402
-import matplotlib.tri as mtri  # noqa: E402
-import numpy as np  # noqa: E402
-from matplotlib.ticker import FuncFormatter, MaxNLocator  # noqa: E402
-
-from . import _catalog as cat  # noqa: E402
-from ._read import (BiasSweep, FixedPull, OlderSweepPlan, PowerSweep, SweepPlan,  # noqa: E402
-                    ToneSweep, SWEPT_BIAS, TUNER_NAMES)
-from .smith import draw_smith_chart, polar_text, zoom_to  # noqa: E402
+from . import _catalog as cat
+from ._read import (SWEPT_BIAS, TUNER_NAMES, BiasSweep, FixedPull, OlderSweepPlan, PowerSweep,
+                    SweepPlan, ToneSweep)
+from .smith import draw_smith_chart, polar_text, zoom_to
 
 CONTOUR_COLOURS = ("#1f5fbf", "#c0392b", "#2e8b3a")
 
