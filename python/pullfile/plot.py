@@ -183,42 +183,44 @@ def _mark_best(ax, data, name, value, gamma, colour, row=0, labels=True):
 ZOOM_BELOW = 0.9
 
 
-def fixed_pull_figure(data, quantities=None, zoom=None):
-    """Smith chart of a fixed pull.  zoom: None decides from the spread of
-    the measured points, True or False forces the zoomed panel."""
-    names = choose_quantities(data, quantities, _DEFAULTS["fixed"])
-    gamma = data.pulled_gamma
-    finite = gamma[np.isfinite(gamma)]
-    if zoom is None:
-        zoom = len(finite) > 0 and max(np.ptp(finite.real), np.ptp(finite.imag)) < ZOOM_BELOW
-    if zoom:
-        fig, (whole, ax) = plt.subplots(1, 2, figsize=(14.5, 8.2),
-                                        gridspec_kw={"width_ratios": [1, 1.15]})
-        contour_on_smith(whole, data, gamma, names, labels=False)
-        whole.set_title("whole chart", fontsize=9.5, color="#404040")
-    else:
-        fig, ax = plt.subplots(figsize=(7.6, 8.6))
-    details = contour_on_smith(ax, data, gamma, names)
-    if zoom:
-        centre, half = zoom_to(ax, finite)
-        whole.add_patch(plt.Rectangle((centre.real - half, centre.imag - half), 2 * half,
-                                      2 * half, fill=False, color="#707070", lw=0.8, ls="--"))
-    ax.legend(loc="upper center", bbox_to_anchor=(0.5, -0.01), fontsize=8.5, frameon=False,
-              ncol=1)
+def _pull_title(data, names):
     side = "load" if data.pulled_side == "load" else "source"
     if data.pulled_harmonic == 1:
         pull = f"{side.capitalize()} pull at {data.frequency:g} GHz"
     else:
         order = {2: "2nd", 3: "3rd"}[data.pulled_harmonic]
         pull = f"{order} harmonic {side} pull, fundamental {data.frequency:g} GHz"
-    title = f"{pull}: " + ", ".join(
-        axis_label(data, n) for n in names) + " contours"
-    if data.label:
-        title += "\n" + data.label
-    if zoom:
-        fig.suptitle(title, fontsize=11)
+    title = f"{pull}: " + ", ".join(axis_label(data, n) for n in names) + " contours"
+    return title + ("\n" + data.label if data.label else "")
+
+
+def _needs_zoom(gamma):
+    return len(gamma) > 0 and max(np.ptp(gamma.real), np.ptp(gamma.imag)) < ZOOM_BELOW
+
+
+def fixed_pull_figure(data, quantities=None, zoom=None):
+    """Smith chart of a fixed pull.  zoom: None decides from the spread of
+    the measured points, True or False forces the zoomed panel beside the
+    whole chart."""
+    names = choose_quantities(data, quantities, _DEFAULTS["fixed"])
+    gamma = data.pulled_gamma
+    finite = gamma[np.isfinite(gamma)]
+    zoom = _needs_zoom(finite) if zoom is None else zoom and len(finite) > 0
+    if not zoom:
+        fig, ax = plt.subplots(figsize=(7.6, 8.6))
+        details = contour_on_smith(ax, data, gamma, names)
+        ax.set_title(_pull_title(data, names), fontsize=10.5, pad=22)
     else:
-        ax.set_title(title, fontsize=10.5, pad=22)
+        fig, (whole, ax) = plt.subplots(1, 2, figsize=(14.5, 8.2),
+                                        gridspec_kw={"width_ratios": [1, 1.15]})
+        contour_on_smith(whole, data, gamma, names, labels=False)
+        whole.set_title("whole chart", fontsize=9.5, color="#404040")
+        details = contour_on_smith(ax, data, gamma, names)
+        centre, half = zoom_to(ax, finite)
+        whole.add_patch(plt.Rectangle((centre.real - half, centre.imag - half), 2 * half,
+                                      2 * half, fill=False, color="#707070", lw=0.8, ls="--"))
+        fig.suptitle(_pull_title(data, names), fontsize=11)
+    ax.legend(loc="upper center", bbox_to_anchor=(0.5, -0.01), fontsize=8.5, frameon=False)
     fig.tight_layout()
     return fig, details
 
@@ -344,7 +346,7 @@ def _current_plan_panel(ax, data, f, name):
         gamma = data[data.sweeps[gammas[0]].quantity_in(data)]
         details = contour_on_smith(ax, data, gamma, [name], selection & outer)
         shown = gamma[selection & outer]
-        if len(shown) and max(np.ptp(shown.real), np.ptp(shown.imag)) < ZOOM_BELOW:
+        if _needs_zoom(shown):
             zoom_to(ax, shown)
         return details
     if level is None:
