@@ -727,6 +727,13 @@ TEST(FixedPull, EndOfFileInTheDataEntries) {
     if (c.supplied > 0) {
       EXPECT_DOUBLE_EQ(r->data.points[0].freq, 1.9) << c.name;
     }
+    // The supplied point's waves, whose sections the file lacks, read 0.
+    const LsnaData& waves = r->data.points[0].lsna;
+    if (waves.pairCount > 0) {
+      EXPECT_EQ(waves.realParam, 2.0) << c.name;
+      ASSERT_NE(waves.waves, nullptr) << c.name;
+      ExpectPair(waves.waves[1][0][0], 0.0, 0.0, c.name);
+    }
   }
 }
 
