@@ -305,7 +305,9 @@ void WalkOlderPlan(const SweepPlanDataOld& plan, Dataset& data) {
       const int states = plan.stateCounts[t] != nullptr ? plan.stateCounts[t][f] : 1;
       if (plan.points[t][f] == nullptr || plan.pointCounts[t][f] == nullptr) continue;
       for (int s = 0; s < states; ++s) {
+        if (plan.points[t][f][s] == nullptr || plan.pointCounts[t][f][s] == nullptr) continue;
         for (int b = 0; b < plan.biasCount; ++b) {
+          if (plan.points[t][f][s][b] == nullptr) continue;
           const int n = std::clamp<int>(plan.pointCounts[t][f][s][b], 0, plan.powerCount);
           for (int p = 0; p < n; ++p) {
             const double bias = plan.biasValues != nullptr ? plan.biasValues[b] : 0.0;

@@ -111,7 +111,10 @@ int RunExport(const Options& options) {
   if (options.format == "csv") {
     WriteCsv(*data, options.linear, text);
   } else {
-    text << ToJson(*data, options.linear).dump(2) << '\n';
+    // A path that is not UTF-8 must not stop the export.
+    text << ToJson(*data, options.linear)
+                .dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
+         << '\n';
   }
   return WriteOutput(options, text.str());
 }
@@ -123,6 +126,9 @@ std::string KindCheck(const std::string& name) {
 int Run(int argc, char** argv) {
   CLI::App app{"Inspect and export the data files of a load-pull / source-pull bench."};
   app.set_version_flag("--version", "pullfile " PULLFILE_TOOL_VERSION);
+  // A Windows path may start with "/" (the root of the current drive): no
+  // "/option" spellings, on Windows either; the subcommands inherit this.
+  app.allow_windows_style_options(false);
   app.require_subcommand(1);
   app.fallthrough();
   Options options;
