@@ -263,7 +263,19 @@ const std::vector<std::string>& TrickyInputs() {
 }
 
 TEST(ScanDifferential, TrickyInputsAloneAndFollowed) {
-  for (const std::string& text : TrickyInputs()) {
+  std::vector<std::string> inputs = TrickyInputs();
+  // Mantissas far longer than a double holds, and exponents that bring
+  // them back into range.
+  inputs.push_back(std::string(800, '9'));
+  inputs.push_back(std::string(800, '9') + "e-800");
+  inputs.push_back("0." + std::string(400, '0') + "1e400");
+  inputs.push_back("1." + std::string(500, '0') + "1");
+  inputs.push_back(
+      "2.4703282292062327208828439643411068618252990130716238221279284125033775"
+      "363510437593264991818081799618989828234772285886546332835517796989819938"
+      "739800539093906315035659515570226392290858392449105184435931802849936536"
+      "1526e-324");
+  for (const std::string& text : inputs) {
     EXPECT_TRUE(SameAsLibrary(text));
     EXPECT_TRUE(SameAsLibrary(text + " 2.5"));
     EXPECT_TRUE(SameAsLibrary(text + "7"));
