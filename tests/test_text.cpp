@@ -61,7 +61,7 @@ TEST(FindToken, TableOfCases) {
       {"Freq Pout_dBm,Gt_dB\r\n", "gt_db", 14},
       {"Freq Pout_dBm,Gt_dB\r\n", "Freq", 0},
       {"Freq_GHz Frequency", "Freq", -1},
-      {"a\rb", "a", -1},  // CR not second to last: the token keeps it
+      {"a\rb", "a", -1},  // a lone CR, second to last or not, is a token character
       {"a\rb", "a\rb", 0},
       {"x a\r", "a\r", 2},  // a final CR without LF stays in the token
       {"x a\r\n", "a", 2},  // the CR LF line end is dropped
