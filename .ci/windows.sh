@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The Windows x64 DLL: cross-built with mingw-w64 and tested under Wine,
+# headless.  Each step is bounded in time; any failure fails the script.
+#   1. the packages a fresh Debian machine lacks (the mingw-w64 compilers,
+#      Wine, the googletest sources), through scripts/install-deps.sh;
+#   2. a Wine prefix of its own under build/, made once;
+#   3. the windows preset: library, tool and every test program as Windows
+#      executables, and the whole suite through Wine (the export table of
+#      pullfile.dll is one of the tests);
+#   4. the same files read by the Linux and by the Windows build: every
+#      record (every read function on every fixture, example and corpus
+#      file) and every number scan must come out bit for bit alike.
+# Builds go to build/windows and build/windows-native.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+JOBS=$(nproc)
+NATIVE=build/windows-native
+CROSS=build/windows
+INPUTS=(tests/fixtures examples fuzz/corpus)
+
+step() { echo; echo "=== $* ($(date -u +%H:%M:%S))"; }
+
+step "packages"
+scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 googletest
+
+step "Wine prefix"
+export WINEDEBUG=-all
+export WINEPREFIX=${WINEPREFIX:-$PWD/build/wineprefix}
+mkdir -p build
+if [[ ! -f $WINEPREFIX/system.reg ]]; then
+  # wineboot reports a missing 32-bit loader and a missing display: neither
+  # is needed by console programs.
+  timeout 5m wineboot --init >/dev/null 2>&1 || true
+  timeout 2m wineserver --wait || true
+fi
+[[ -f $WINEPREFIX/system.reg ]] || { echo "could not make the Wine prefix $WINEPREFIX"; exit 1; }
+
+step "cross build (windows preset)"
+cmake --preset windows
+timeout 20m cmake --build --preset windows -j"$JOBS"
+
+step "test suite under Wine"
+timeout 15m ctest --preset windows -j"$JOBS" --timeout 300
+
+step "Linux and Windows read the same files alike"
+cmake -S . -B "$NATIVE" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPULLFILE_TOOLS=OFF >/dev/null
+timeout 10m cmake --build "$NATIVE" -j"$JOBS" --target record_digest scan_digest
+
+compare() {
+  local name=$1
+  shift
+  timeout 10m "$NATIVE/tests/windows/$name" "$@" >"$NATIVE/$name.linux.txt"
+  # The Windows program writes its standard output as text: CR LF.
+  timeout 10m wine "$CROSS/bin/$name.exe" "$@" | tr -d '\r' >"$NATIVE/$name.windows.txt"
+  if ! cmp -s "$NATIVE/$name.linux.txt" "$NATIVE/$name.windows.txt"; then
+    echo "$name: the Linux and the Windows builds differ:"
+    diff "$NATIVE/$name.linux.txt" "$NATIVE/$name.windows.txt" | head -40
+    return 1
+  fi
+  echo "$name: $(wc -l <"$NATIVE/$name.linux.txt") lines alike"
+}
+compare record_digest "${INPUTS[@]}"
+compare scan_digest "${INPUTS[@]}"
+timeout 2m wineserver --wait || true
