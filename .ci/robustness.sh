@@ -7,7 +7,8 @@
 #   3. resource bounds in an optimised build: the 1 MB hostile inputs and
 #      every seed of every corpus within one second each;
 #   4. a short libFuzzer run of every target (FUZZ_SECONDS each, default 60)
-#      with -rss_limit_mb=2048 -timeout=10.
+#      with -rss_limit_mb=2048 -timeout=10; a single allocation above 320 MB
+#      (256 MB beyond the largest content) counts as a finding too.
 # Builds go to build/robustness-*; fuzz findings to build/robustness-fuzz/findings.
 # The figures of the run end up in build/robustness-summary.txt.
 set -euo pipefail
@@ -97,7 +98,7 @@ for target in "${TARGETS[@]}"; do
   mkdir -p "$work"
   log="build/robustness-fuzz/$target.log"
   if ! timeout $((FUZZ_SECONDS + 120)) "build/robustness-fuzz/fuzz/fuzz_$target" \
-      -max_total_time="$FUZZ_SECONDS" -rss_limit_mb=2048 -malloc_limit_mb=2048 -timeout=10 \
+      -max_total_time="$FUZZ_SECONDS" -rss_limit_mb=2048 -malloc_limit_mb=320 -timeout=10 \
       -print_final_stats=1 -artifact_prefix="$findings/${target}_" \
       "$work" "fuzz/corpus/$target" >"$log" 2>&1; then
     status=1
