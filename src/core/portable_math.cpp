@@ -115,9 +115,160 @@ double Tame(double radians) {
   return std::fabs(radians) > kLargeAngle ? std::fmod(radians, 4.0 * kHalfPi[0]) : radians;
 }
 
+// ---------------------------------------------------------------------------
+// Short paths.  The long paths above sum their series to 2^-110 and are
+// slow (a data line needs eight powers and four sines or cosines).  Most
+// arguments are settled by a table-driven evaluation good to about 2^-70:
+// when that value lies far enough from a rounding boundary, its rounding is
+// the correctly rounded result, which the long path gives as well, so the
+// bits do not depend on the path taken.  The rest (about one argument in
+// five hundred) goes the long way.
+
+// Relative error the short paths allow themselves: a wide margin over
+// their own, which stays below 2^-68.
+constexpr double kShortPathError = 0x1p-62;
+
+// The double nearest to w.hi + w.lo when no error of up to
+// kShortPathError relative can carry the value across a rounding boundary.
+bool RoundedSafely(Wide w, double* result) {
+  const Wide v = QuickTwoSum(w.hi, w.lo);  // v.hi is the double nearest to the sum
+  int exponent = 0;
+  const double mantissa = std::frexp(v.hi, &exponent);
+  // At a power of two the boundary below lies closer; leave those alone.
+  if (mantissa == 0.5 || mantissa == -0.5 || mantissa == 0.0) return false;
+  const double halfUlp = std::ldexp(1.0, exponent - 54);
+  if (std::fabs(v.lo) + kShortPathError * std::fabs(v.hi) >= halfUlp * (1.0 - 0x1p-20)) {
+    return false;
+  }
+  *result = v.hi;
+  return true;
+}
+
+// 2^(j/64) for j from -32 to 32, and sine and cosine of j/128 for j from 0
+// to 101 (just beyond pi/4), each from the long paths, computed once.
+struct Tables {
+  Wide twoToThe[65];
+  Wide sine[102];
+  Wide cosine[102];
+};
+
+const Tables& ShortPathTables() {
+  static const Tables tables = [] {
+    Tables t{};
+    for (int j = -32; j <= 32; ++j) {
+      t.twoToThe[j + 32] = ExpSmall(Multiply(kLn2, Wide{j / 64.0, 0.0}));
+    }
+    for (int j = 0; j < 102; ++j) {
+      t.sine[j] = SinReduced(Wide{j / 128.0, 0.0});
+      t.cosine[j] = CosReduced(Wide{j / 128.0, 0.0});
+    }
+    return t;
+  }();
+  return tables;
+}
+
+// 10^x = 2^n * 2^(j/64) * e^(d ln 2) with |d| <= 1/128; the series of
+// e^r for |r| < 0.0055 to r^7 (the next term is below 2^-75).
+bool TenToTheShort(double x, double* result) {
+  if (x == 0.0) {  // quantities a file leaves out read as 0 dB: exactly 1
+    *result = 1.0;
+    return true;
+  }
+  if (!(std::fabs(x) <= 300.0)) return false;
+  const Wide t = Multiply(kLog2Of10, x);
+  const double n = std::floor(t.hi + 0.5);
+  const Wide f = Add(t, Wide{-n, 0.0});
+  const double j = std::floor(f.hi * 64.0 + 0.5);
+  if (j < -32.0 || j > 32.0) return false;
+  const Wide r = Multiply(Add(f, Wide{-j / 64.0, 0.0}), kLn2);
+  const double h = r.hi;
+  const double tail =
+      h * h * h * (1.0 / 6 + h * (1.0 / 24 + h * (1.0 / 120 + h * (1.0 / 720 + h / 5040))));
+  const Wide square = Multiply(r, r);
+  const Wide series =
+      Add(Add(Wide{1.0, 0.0}, r), Add(Wide{square.hi * 0.5, square.lo * 0.5}, Wide{tail, 0.0}));
+  const Wide power = Multiply(ShortPathTables().twoToThe[int(j) + 32], series);
+  double rounded = 0.0;
+  if (!RoundedSafely(power, &rounded)) return false;
+  *result = std::ldexp(rounded, int(n));
+  return true;
+}
+
+// Sine and cosine of the reduced angle y (|y| <= pi/4) as
+// sin(a + b) and cos(a + b) with a = j/128 from the tables and
+// |b| <= 1/256, whose series end at b^7 and b^8.
+struct SineCosine {
+  Wide sine;
+  Wide cosine;
+};
+
+bool SineCosineShort(Wide y, SineCosine* out) {
+  const bool negative = y.hi < 0.0;
+  const Wide a = negative ? Negate(y) : y;
+  if (a.hi < 0x1p-20 || a.hi > 0.79) return false;
+  const double j = std::floor(a.hi * 128.0 + 0.5);
+  const Wide b = Add(a, Wide{-j / 128.0, 0.0});
+  const double h = b.hi, h2 = h * h;
+  const Wide sinB = Add(b, Wide{-h * h2 * (1.0 / 6 - h2 * (1.0 / 120 - h2 / 5040)), 0.0});
+  Wide square = TwoProduct(h, h);
+  square.lo += 2.0 * h * b.lo;
+  const Wide cosB = Add(Add(Wide{1.0, 0.0}, Wide{-0.5 * square.hi, -0.5 * square.lo}),
+                        Wide{h2 * h2 * (1.0 / 24 - h2 * (1.0 / 720 - h2 / 40320)), 0.0});
+  const Tables& tables = ShortPathTables();
+  const Wide sinA = tables.sine[int(j)], cosA = tables.cosine[int(j)];
+  const Wide sine = Add(Multiply(sinA, cosB), Multiply(cosA, sinB));
+  out->sine = negative ? Negate(sine) : sine;
+  out->cosine = Add(Multiply(cosA, cosB), Negate(Multiply(sinA, sinB)));
+  return true;
+}
+
+// Cosine (cosine true) or sine of an angle of at most 2^20 radians by the
+// short path; false when the long path must decide.
+bool CosOrSinShort(double radians, bool cosine, double* result) {
+  if (!(std::fabs(radians) <= 0x1p+20)) return false;
+  int quadrant = 0;
+  const Wide y = ReduceQuarterTurns(radians, &quadrant);
+  SineCosine v;
+  if (!SineCosineShort(y, &v)) return false;
+  // cos(y + q pi/2) and sin(y + q pi/2) by quarter turns.
+  if (!cosine) quadrant = (quadrant + 3) % 4;  // sin(x) = cos(x - pi/2)
+  Wide w;
+  switch (quadrant) {
+    case 0:
+      w = v.cosine;
+      break;
+    case 1:
+      w = Negate(v.sine);
+      break;
+    case 2:
+      w = Negate(v.cosine);
+      break;
+    default:
+      w = v.sine;
+      break;
+  }
+  return RoundedSafely(w, result);
+}
+
 }  // namespace
 
 double TenToThe(double x) {
+  double result = 0.0;
+  return TenToTheShort(x, &result) ? result : TenToTheLongPath(x);
+}
+
+double PortableCos(double radians) {
+  double result = 0.0;
+  return CosOrSinShort(radians, true, &result) ? result : PortableCosLongPath(radians);
+}
+
+double PortableSin(double radians) {
+  if (radians == 0.0) return radians;  // keeps the sign of a zero
+  double result = 0.0;
+  return CosOrSinShort(radians, false, &result) ? result : PortableSinLongPath(radians);
+}
+
+double TenToTheLongPath(double x) {
   if (std::isnan(x)) return x;
   if (x > 309.0) return HUGE_VAL;
   if (x < -330.0) return 0.0;
@@ -128,7 +279,7 @@ double TenToThe(double x) {
   return std::ldexp(ExpSmall(Multiply(kLn2, f)).hi, int(n));
 }
 
-double PortableCos(double radians) {
+double PortableCosLongPath(double radians) {
   if (!std::isfinite(radians)) return radians - radians;
   int quadrant = 0;
   const Wide y = ReduceQuarterTurns(Tame(radians), &quadrant);
@@ -144,7 +295,7 @@ double PortableCos(double radians) {
   }
 }
 
-double PortableSin(double radians) {
+double PortableSinLongPath(double radians) {
   if (!std::isfinite(radians)) return radians - radians;
   if (radians == 0.0) return radians;  // keeps the sign of a zero
   int quadrant = 0;

@@ -19,4 +19,10 @@ double TenToThe(double x);
 double PortableCos(double radians);
 double PortableSin(double radians);
 
+// The same by the long paths alone (what the functions above fall back to
+// near a rounding boundary), for the tests that hold both to one result.
+double TenToTheLongPath(double x);
+double PortableCosLongPath(double radians);
+double PortableSinLongPath(double radians);
+
 }  // namespace pullfile
