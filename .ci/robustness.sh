@@ -6,8 +6,10 @@
 #   2. the concurrency test under ThreadSanitizer;
 #   3. resource bounds in an optimised build: the 1 MB hostile inputs and
 #      every seed of every corpus within one second each;
-#   4. a short libFuzzer run of every target (FUZZ_SECONDS each, default 60)
-#      with -rss_limit_mb=2048 -timeout=10; a single allocation above 320 MB
+#   4. every seed of every corpus through every reader under
+#      AddressSanitizer and UndefinedBehaviorSanitizer, then a short
+#      libFuzzer run of every target (FUZZ_SECONDS each, default 60) with
+#      -rss_limit_mb=2048 -timeout=10; a single allocation above 320 MB
 #      (256 MB beyond the largest content) counts as a finding too.
 # Builds go to build/robustness-*; fuzz findings to build/robustness-fuzz/findings.
 # The figures of the run end up in build/robustness-summary.txt.
@@ -81,9 +83,10 @@ timeout 15m cmake --build build/robustness-release -j"$JOBS" --target bounded_re
   $(printf 'replay_%s ' "${TARGETS[@]}")
 PULLFILE_TIME_FACTOR=1 timeout 10m build/robustness-release/tests/robustness/bounded_resources_test | tail -n 3
 for target in "${TARGETS[@]}"; do
-  timeout 10m "build/robustness-release/fuzz/replay_$target" --max-seconds=1 "fuzz/corpus/$target"
+  timeout 10m "build/robustness-release/fuzz/replay_$target" --max-seconds=1 \
+    $(printf 'fuzz/corpus/%s ' "${TARGETS[@]}")
 done
-echo "resource bounds: every 1 MB hostile input and every seed within 1 s and 256 MB" >>"$SUMMARY"
+echo "resource bounds: every 1 MB hostile input within 1 s and 256 MB of heap; every seed through every reader within 1 s" >>"$SUMMARY"
 
 step "fuzzing, ${FUZZ_SECONDS} s per target"
 unset ASAN_OPTIONS UBSAN_OPTIONS
@@ -93,6 +96,19 @@ timeout 15m cmake --build build/robustness-fuzz -j"$JOBS" $(printf -- '--target 
 findings=build/robustness-fuzz/findings
 mkdir -p "$findings"
 status=0
+# Every seed of every corpus through every reader once: a hostile file of
+# one kind must not hurt the reader of another.
+for target in "${TARGETS[@]}"; do
+  if ! timeout 10m "build/robustness-fuzz/fuzz/fuzz_$target" -runs=0 -rss_limit_mb=2048 \
+      -malloc_limit_mb=320 -timeout=10 -artifact_prefix="$findings/${target}_" \
+      $(printf 'fuzz/corpus/%s ' "${TARGETS[@]}") >"build/robustness-fuzz/$target.all.log" 2>&1; then
+    status=1
+    echo "FINDING in $target (all corpora):"
+    grep -E "ERROR|SUMMARY|Test unit written|contract broken" "build/robustness-fuzz/$target.all.log" | head -n 20
+  fi
+done
+echo "every seed of every corpus through every reader under AddressSanitizer: $([[ $status == 0 ]] && echo passed || echo FAILED)" \
+  | tee -a "$SUMMARY"
 for target in "${TARGETS[@]}"; do
   work="build/robustness-fuzz/corpus/$target"   # new inputs stay out of the repository
   mkdir -p "$work"
