@@ -2,10 +2,32 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 
 #include "core/memory.h"
 
 namespace pullfile {
+
+namespace {
+
+// Bytes in the open file.  ftell answers in a long, which has 32 bits on
+// Windows (a file beyond 2 GiB would measure wrapped around); there a C++
+// stream, whose offsets have 64 bits everywhere, measures the same file.
+std::uint64_t MeasureSize(std::FILE* file, const char* path) {
+  if constexpr (sizeof(long) < sizeof(std::uint64_t)) {
+    (void)file;
+    std::ifstream stream(path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = stream ? std::streamoff(stream.tellg()) : 0;
+    return size > 0 ? static_cast<std::uint64_t>(size) : 0;
+  } else {
+    (void)path;
+    if (std::fseek(file, 0, SEEK_END) != 0) return 0;
+    const long size = std::ftell(file);
+    return size > 0 ? static_cast<std::uint64_t>(size) : 0;
+  }
+}
+
+}  // namespace
 
 TextFile::~TextFile() { Close(); }
 
@@ -18,10 +40,7 @@ bool TextFile::Open(const char* path) {
     ReleaseArray(chunk_);
     return false;
   }
-  if (std::fseek(file_, 0, SEEK_END) == 0) {
-    const long size = std::ftell(file_);
-    size_ = size > 0 ? static_cast<std::uint64_t>(size) : 0;
-  }
+  size_ = MeasureSize(file_, path);
   std::rewind(file_);
   next_ = end_ = chunk_;
   atEnd_ = false;
