@@ -45,9 +45,8 @@ TEST(HostSweepPlan, ReadsEveryLayoutThroughTheSharedLibrary) {
   }
 }
 
-// A host may run under a decimal-comma locale; the files are written with
-// decimal points all the same.
-TEST(HostSweepPlan, NumbersDoNotFollowTheHostLocale) {
+// A decimal-comma locale installed on this machine, or null.
+const char* CommaLocale() {
   const char* commaLocale = nullptr;
   for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8"}) {
     if (std::setlocale(LC_ALL, name) != nullptr && std::localeconv()->decimal_point[0] == ',') {
@@ -56,6 +55,13 @@ TEST(HostSweepPlan, NumbersDoNotFollowTheHostLocale) {
     }
   }
   std::setlocale(LC_ALL, "C");
+  return commaLocale;
+}
+
+// A host may run under a decimal-comma locale; the files are written with
+// decimal points all the same.
+TEST(HostSweepPlan, NumbersDoNotFollowTheHostLocale) {
+  const char* commaLocale = CommaLocale();
   if (commaLocale == nullptr) GTEST_SKIP() << "no decimal-comma locale installed";
   for (const Sample& s : kSamples) {
     PlanRead inC(FixturePath(s.fixture));
@@ -65,6 +71,23 @@ TEST(HostSweepPlan, NumbersDoNotFollowTheHostLocale) {
     ASSERT_EQ(inComma.status, 0) << s.fixture << ": " << inComma.Error();
     EXPECT_EQ(Digest(inComma), Digest(inC)) << s.fixture;
   }
+}
+
+// The mismatch message prints the block's frequency with a decimal point
+// under any host locale, as the frequency stands in the file.
+TEST(HostSweepPlan, MismatchMessageShowsADecimalPoint) {
+  const char* commaLocale = CommaLocale();
+  if (commaLocale == nullptr) GTEST_SKIP() << "no decimal-comma locale installed";
+  const std::string plan = ReadWholeFile(FixturePath("sweep_plan/current_two_frequencies.txt"));
+  const std::size_t at = plan.find("Frequency = 2.100");
+  ASSERT_NE(at, std::string::npos);
+  TempFile file(std::string(plan).replace(at, 17, "Frequency = 2.25"), LineEnds::Lf);
+  std::setlocale(LC_ALL, commaLocale);
+  PlanRead read(file.path());
+  std::setlocale(LC_ALL, "C");
+  EXPECT_EQ(read.status, 1);
+  EXPECT_EQ(read.Error(), "Frequency mismatch at 2.2500 GHz in sweep plan data file <" +
+                              std::string(file.path()) + ">");
 }
 
 }  // namespace

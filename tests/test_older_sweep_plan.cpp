@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "pullfile/pullfile.h"
@@ -362,6 +363,46 @@ TEST(OlderSweepPlan, RefusesHugeAnnouncedCountsQuickly) {
     ExpectNothingHeld(read);
     EXPECT_LT(elapsed, std::chrono::milliseconds(200)) << c.what;
   }
+}
+
+// A failed read holds no heap blocks and has frequencyCount 0; what it
+// read before the failure stays, and releasing the record changes nothing.
+TEST(OlderSweepPlan, FailureKeepsWhatWasReadBeforeIt) {
+  const std::string text =
+      Replaced(Replaced(kOneBlock, "Power sweep",
+                        "Bias mode = 2, Vout = 28.0\nBias sweep: Vin = 0.0 to 5.0, 2\nPower sweep"),
+               "Points = 2", "Points 2");
+  TempFile file(text);
+  PlanRead read(file.path());
+  ASSERT_EQ(read.status, 1);
+  EXPECT_EQ(read.Error(), ReadingError(file));
+  ExpectNothingHeld(read);
+  const SweepPlanDataOld& d = read.old;
+  EXPECT_STREQ(d.label, "One block");
+  EXPECT_EQ(d.tunerPresent[TunerLoad], 1);
+  EXPECT_EQ(d.biasMode, 2);
+  EXPECT_EQ(d.sweptBias, 2);
+  EXPECT_EQ(d.biasSetting, 28.0);
+  EXPECT_EQ(d.biasCount, 2);
+  EXPECT_EQ(d.powerCount, 3);
+  EXPECT_EQ(d.extraValue, 3.0);
+  EXPECT_EQ(d.catalog.userCount, 1);
+  EXPECT_STREQ(d.catalog.userEntries[0].name, "Vg");
+  unsigned char before[sizeof d];
+  std::memcpy(before, &d, sizeof d);
+  EXPECT_EQ(FreeSweepPlanDataOld(&read.old), 0);
+  EXPECT_EQ(std::memcmp(before, &read.old, sizeof d), 0);
+}
+
+// A count below 1 declares no user parameters and stands in the record as
+// the file gives it.
+TEST(OlderSweepPlan, NegativeUserCountDeclaresNone) {
+  TempFile file(Replaced(kOneBlock, "User 1\nUser names: Vg\nUser units: V\n", "User -3\n"));
+  PlanRead read(file.path());
+  ASSERT_EQ(read.status, 0) << read.Error();
+  EXPECT_EQ(read.old.catalog.userCount, -3);
+  for (const ParameterEntry& e : read.old.catalog.userEntries) EXPECT_EQ(e.present, -1);
+  EXPECT_EQ(read.OldAt(TunerSource, 0, 0, 0, 1).valid, 1);
 }
 
 TEST(OlderSweepPlan, ReleasingTwiceIsHarmless) {

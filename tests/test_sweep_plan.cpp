@@ -32,11 +32,19 @@ const std::string kMinimalPlan =
     "1 0.10 0.20 0.30 0.40 1.900 20.00\n"
     "1 0.11 0.21 0.31 0.41 1.900 21.00\n";
 
-// A record that holds no tree: what every failed read must leave.
+// A record that holds no tree: what a failed read leaves unless a block
+// contradicts itself.
 void ExpectNoTree(const PlanRead& read) {
   EXPECT_EQ(read.data.points, nullptr);
   EXPECT_EQ(read.data.frequencies, nullptr);
   for (const int16_t* counts : read.data.stepCounts) EXPECT_EQ(counts, nullptr);
+}
+
+// A record that still holds its whole tree, for the host to release.
+void ExpectTree(const PlanRead& read) {
+  ASSERT_NE(read.data.points, nullptr);
+  EXPECT_NE(read.data.frequencies, nullptr);
+  for (const int16_t* counts : read.data.stepCounts) EXPECT_NE(counts, nullptr);
 }
 
 TEST(CurrentSweepPlan, ReadsFrequenciesWithTheirOwnShapes) {
@@ -179,7 +187,61 @@ TEST(CurrentSweepPlan, BlockFrequencyMustMatchTheTable) {
   EXPECT_EQ(read.status, 1);
   EXPECT_EQ(read.Error(), "Frequency mismatch at 1.9010 GHz in sweep plan data file <" +
                               std::string(file.path()) + ">");
-  ExpectNoTree(read);
+  ExpectTree(read);
+  ASSERT_NE(read.data.frequencies, nullptr);
+  EXPECT_DOUBLE_EQ(read.data.frequencies[0], 1.901);
+}
+
+// A block that contradicts itself after the tree is built hands the host
+// the tree with the points read so far; frequencies not reached stay 0.
+TEST(CurrentSweepPlan, FailureInsideTheBlocksLeavesTheTreeToRelease) {
+  struct Case {
+    const char* what;
+    const char* from;
+    const char* to;
+    const char* message;  // up to the path
+    double frequencies[2];
+  };
+  const Case cases[] = {
+      {"second block off the table",
+       "Frequency = 2.100",
+       "Frequency = 2.05",
+       "Frequency mismatch at 2.0500 GHz in sweep plan data file <",
+       {1.9, 2.05}},
+      {"second block frequency without =",
+       "Frequency = 2.100",
+       "Frequency 2.100",
+       "Error reading sweep plan data file <",
+       {1.9, 2.1}},
+      {"second block gamma counts with one =",
+       "Source gammas = 0 Load gammas = 1",
+       "Source gammas = 0",
+       "Error reading sweep plan data file <",
+       {1.9, 2.1}},
+      {"first block off the table",
+       "Frequency = 1.900",
+       "Frequency = 1.8",
+       "Frequency mismatch at 1.8000 GHz in sweep plan data file <",
+       {1.8, 0.0}},
+  };
+  const std::string full = ReadWholeFile(FixturePath("sweep_plan/current_two_frequencies.txt"));
+  for (const Case& c : cases) {
+    TempFile file(Replaced(full, c.from, c.to), LineEnds::Lf);
+    PlanRead read(file.path());
+    EXPECT_EQ(read.status, 1) << c.what;
+    EXPECT_EQ(read.Error(), c.message + std::string(file.path()) + ">") << c.what;
+    ExpectTree(read);
+    if (read.data.points == nullptr || read.data.frequencies == nullptr) continue;
+    EXPECT_EQ(read.data.frequencyCount, 2) << c.what;
+    EXPECT_EQ(read.data.frequencies[0], c.frequencies[0]) << c.what;
+    EXPECT_EQ(read.data.frequencies[1], c.frequencies[1]) << c.what;
+    EXPECT_EQ(read.data.stepCounts[1][1], 4) << c.what;
+    const bool firstBlockRead = c.frequencies[1] != 0.0;
+    EXPECT_EQ(read.At(0, 1, 2).valid, firstBlockRead ? 1 : 0) << c.what;
+    EXPECT_NEAR(read.At(0, 1, 2).pout, firstBlockRead ? Linear(25.0) : 0.0, 1e-6) << c.what;
+    EXPECT_EQ(read.At(1, 0, 0).valid, 0) << c.what;
+    EXPECT_EQ(read.At(1, 0, 3).pout, 0.0) << c.what;
+  }
 }
 
 TEST(CurrentSweepPlan, MalformedLinesFail) {
@@ -187,17 +249,18 @@ TEST(CurrentSweepPlan, MalformedLinesFail) {
     const char* what;
     const char* from;
     const char* to;
+    bool treeKept;  // the failure comes after the tree is built
   };
   const Case cases[] = {
-      {"frequency count without =", "Frequencies = 1", "Frequencies 1"},
-      {"sweep count without =", "Sweeps = 1", "Sweeps 1"},
-      {"sweep line without <", "Sweep 1: <Pout> <dBm>", "Sweep 1: Pout dBm"},
-      {"sweep line without unit", "Sweep 1: <Pout> <dBm>", "Sweep 1: <Pout>"},
-      {"name in another case", "<Pout>", "<pout>"},
-      {"name with a leading blank", "<Pout>", "< Pout>"},
-      {"name not in the kind table", "<Pout>", "<Iq_aux1>"},
-      {"block frequency without =", "Frequency = 1.900", "Frequency 1.900"},
-      {"gamma counts with one =", "Source gammas = 1 Load gammas = 1", "Source gammas = 1"},
+      {"frequency count without =", "Frequencies = 1", "Frequencies 1", false},
+      {"sweep count without =", "Sweeps = 1", "Sweeps 1", false},
+      {"sweep line without <", "Sweep 1: <Pout> <dBm>", "Sweep 1: Pout dBm", false},
+      {"sweep line without unit", "Sweep 1: <Pout> <dBm>", "Sweep 1: <Pout>", false},
+      {"name in another case", "<Pout>", "<pout>", false},
+      {"name with a leading blank", "<Pout>", "< Pout>", false},
+      {"name not in the kind table", "<Pout>", "<Iq_aux1>", false},
+      {"block frequency without =", "Frequency = 1.900", "Frequency 1.900", true},
+      {"gamma counts with one =", "Source gammas = 1 Load gammas = 1", "Source gammas = 1", true},
   };
   for (const Case& c : cases) {
     TempFile file(Replaced(kMinimalPlan, c.from, c.to));
@@ -205,7 +268,11 @@ TEST(CurrentSweepPlan, MalformedLinesFail) {
     EXPECT_EQ(read.status, 1) << c.what;
     EXPECT_EQ(read.Error(), "Error reading sweep plan data file <" + std::string(file.path()) + ">")
         << c.what;
-    ExpectNoTree(read);
+    if (c.treeKept) {
+      ExpectTree(read);
+    } else {
+      ExpectNoTree(read);
+    }
   }
 }
 
@@ -283,7 +350,6 @@ TEST(CurrentSweepPlan, RefusesMoreThanTheRecordHolds) {
       {"402 frequencies", Replaced(kMinimalPlan, "Frequencies = 1", "Frequencies = 402")},
       {"11 source pairs", Replaced(kMinimalPlan, "Source gammas = 1", "Source gammas = 11")},
       {"11 load pairs", Replaced(kMinimalPlan, "Load gammas = 1", "Load gammas = 11")},
-      {"negative pairs", Replaced(kMinimalPlan, "Load gammas = 1", "Load gammas = -1")},
       {"26 user parameters", Replaced(kMinimalPlan, "Plan blocks\n", "User params = 26\nx\n")},
   };
   for (const Case& c : cases) {
@@ -342,7 +408,7 @@ TEST(CurrentSweepPlan, RefusesHugeAnnouncedTreesQuickly) {
   const char* tables[] = {
       "1.0 30000 30000 30000 30000 30000 30000\n",  // overflows 64 bits
       "1.0 30000 30000 0 1 1 1\n",                  // no points, huge pointer arrays
-      "1.0 20 20 1 1 1 1\n",                        // 400 points in a file of 400 bytes
+      "1.0 20 20 1 1 1 1\n",                        // 400 points in a file of 285 bytes
       "1.0 1e300 1 1 1 1 1\n",                      // beyond 16 bits
       "1.0 -3 1 1 1 1 1\n",                         // a negative count
   };
@@ -358,6 +424,47 @@ TEST(CurrentSweepPlan, RefusesHugeAnnouncedTreesQuickly) {
     ExpectNoTree(read);
     EXPECT_LT(elapsed, std::chrono::milliseconds(200)) << table;
   }
+}
+
+// The points of a plan cut short are fewer than its bytes, however many
+// arrays hold them: it is read, not refused as too large.
+TEST(CurrentSweepPlan, ReadsACutPlanOfManySmallArrays) {
+  std::string text =
+      Replaced(Replaced(kMinimalPlan, "Sweeps = 1", "Sweeps = 2"), "Sweep 1: <Pout> <dBm>\n",
+               "Sweep 1: <Pout> <dBm>\nSweep 2: <V_out> <V>\n");
+  text = Replaced(FirstLines(text, 14), "1.900 2\n", "1.900 12 12\n");
+  TempFile file(text);
+  PlanRead read(file.path());
+  ASSERT_EQ(read.status, 0) << read.Error();
+  EXPECT_EQ(read.data.stepCounts[1][0], 12);
+  EXPECT_EQ(read.At(0, 0, 0).valid, 1);
+  EXPECT_EQ(read.At(0, 0, 1).valid, 0);
+  EXPECT_EQ(read.At(0, 11, 11).valid, 0);
+}
+
+// Counts below 0 are not refused: they declare nothing, and the record
+// holds them as the file gives them.
+TEST(CurrentSweepPlan, NegativeCountsDeclareNothing) {
+  const std::string text =
+      Replaced(Replaced(kMinimalPlan, "Plan blocks\n", "User params = -2\nx\n"),
+               "Source gammas = 1 Load gammas = 1", "Source gammas = 1 Load gammas = -1");
+  TempFile file(text);
+  PlanRead read(file.path());
+  ASSERT_EQ(read.status, 0) << read.Error();
+  const ParameterCatalog& c = read.data.catalog;
+  EXPECT_EQ(c.userCount, -2);
+  for (const ParameterEntry& e : c.userEntries) {
+    EXPECT_LE(e.present, 0);
+    EXPECT_STREQ(e.name, "");
+  }
+  // No load pairs are read: the data columns begin after the source pair.
+  const MeasuredPoint& p = read.At(0, 0);
+  EXPECT_EQ(p.valid, 1);
+  EXPECT_EQ(p.sourceGammaCount, 1);
+  EXPECT_EQ(p.loadGammaCount, -1);
+  EXPECT_DOUBLE_EQ(p.sourceGamma[0].im, 0.20);
+  EXPECT_EQ(p.loadGamma[0].re, 0.0);
+  EXPECT_DOUBLE_EQ(p.freq, 0.30);
 }
 
 TEST(CurrentSweepPlan, ReleasingTwiceIsHarmless) {

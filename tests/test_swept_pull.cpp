@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "pullfile/pullfile.h"
@@ -221,6 +222,42 @@ TEST(SweptPull, FileEndingInsideDataLinesKeepsWhatItSupplied) {
           << c.lines << " lines, point " << p;
     }
   }
+}
+
+// A failed read holds no heap blocks and has frequencyCount 0; what it
+// read before the failure stays, and releasing the record changes nothing.
+TEST(SweptPull, FailureKeepsWhatWasReadBeforeIt) {
+  TempFile file(Replaced(Fixture(), "Number of sweeps: 2", "Number of sweeps: 0"), LineEnds::Lf);
+  PlanRead read(file.path());
+  ASSERT_EQ(read.status, 1);
+  EXPECT_EQ(read.Error(), "No data in swept pull file <" + std::string(file.path()) + ">");
+  ExpectNothingHeld(read);
+  const SweepPlanDataOld& d = read.old;
+  EXPECT_STREQ(d.label, "Swept pull on the load tuner");
+  EXPECT_EQ(d.tunerSwept[TunerLoad], 1);
+  EXPECT_EQ(d.biasMode, 2);
+  EXPECT_EQ(d.sweptBias, 2);
+  EXPECT_EQ(d.biasSetting, 28.0);
+  EXPECT_EQ(d.biasCount, 1);
+  EXPECT_EQ(d.powerCount, 3);
+  EXPECT_EQ(d.extraValue, 3.0);
+  EXPECT_EQ(d.catalog.userCount, 1);
+  unsigned char before[sizeof d];
+  std::memcpy(before, &d, sizeof d);
+  EXPECT_EQ(FreeSweepPlanDataOld(&read.old), 0);
+  EXPECT_EQ(std::memcmp(before, &read.old, sizeof d), 0);
+}
+
+// A count below 1 declares no user parameters and stands in the record as
+// the file gives it; no names or units lines follow it.
+TEST(SweptPull, NegativeUserCountDeclaresNone) {
+  TempFile file(Replaced(Fixture(), "User 1\r\nUser names: Vg\r\nUser units: V\r\n", "User -2\r\n"),
+                LineEnds::Lf);
+  PlanRead read(file.path());
+  ASSERT_EQ(read.status, 0) << read.Error();
+  EXPECT_EQ(read.old.catalog.userCount, -2);
+  for (const ParameterEntry& e : read.old.catalog.userEntries) EXPECT_EQ(e.present, -1);
+  EXPECT_EQ(read.OldAt(TunerLoad, 0, 1, 0, 2).valid, 1);
 }
 
 TEST(SweptPull, ReleasingTwiceIsHarmless) {

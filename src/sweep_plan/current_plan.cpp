@@ -104,9 +104,12 @@ class CurrentPlanReader {
     }
     if (!ReadTitle()) return kNotCurrentLayout;
     ReleaseSweepPlanData(&data_);
-    // A failed read leaves no tree behind: the host has nothing to release.
+    // A block that contradicts itself (no "=", a frequency off the table)
+    // leaves the tree with the points read so far, for the host to release.
+    // Any other failure (a cut file, a count beyond the record, memory)
+    // leaves no tree behind.
     const int16_t status = ReadPlan();
-    if (status != 0) ReleaseSweepPlanData(&data_);
+    if (status != 0 && !treeKept_) ReleaseSweepPlanData(&data_);
     return status;
   }
 
@@ -126,6 +129,11 @@ class CurrentPlanReader {
   bool Malformed() {
     WriteError(error_, "Error reading sweep plan data file <%.*s>", PathText{path_});
     return false;
+  }
+  // A failure that hands the host the tree as far as it was read.
+  bool KeepingTree(bool failed) {
+    treeKept_ = true;
+    return failed;
   }
   bool BeyondCapacity(const char* what, int count, int most) {
     WriteError(error_, "Error reading sweep plan data file <%.*s>: %d %s, at most %d",
@@ -223,11 +231,10 @@ class CurrentPlanReader {
   // (every point takes a line), so a few hostile bytes cannot make us
   // allocate without bound.
   bool BuildTree() {
-    if (!TreeEntriesWithin(steps_, data_.frequencyCount, file_.Size()) ||
+    if (!TreeWithinFile(steps_, data_.frequencyCount, file_.Size()) ||
         BuildPointTree(&data_, steps_) != 0) {
       return OutOfMemory();
     }
-    for (int f = 0; f < data_.frequencyCount; ++f) data_.frequencies[f] = tableFrequency_[f];
     return true;
   }
 
@@ -258,7 +265,7 @@ class CurrentPlanReader {
     if (count > PULLFILE_USER_PARAMETERS) {
       return BeyondCapacity("user parameters", count, PULLFILE_USER_PARAMETERS);
     }
-    c.userCount = count < 0 ? 0 : count;
+    c.userCount = count;  // a count below 1 declares none
     for (int i = 0; i < c.userCount; ++i) {
       c.userEntries[i] = catalog_.userEntries[i];
       Raise(c.userEntries[i]);
@@ -306,8 +313,13 @@ class CurrentPlanReader {
       const int16_t status = ReadWaveData(tree, steps, &budget);
       if (status != 0) return status;
       // A file cut inside a block keeps what it supplied; the points after
-      // the cut stay not measured.
-      if (fileEnded_) return 0;
+      // the cut stay not measured, at the frequencies of the table.
+      if (fileEnded_) {
+        for (int later = f + 1; later < n; ++later) {
+          data_.frequencies[later] = tableFrequency_[later];
+        }
+        return 0;
+      }
       if (f < n - 1 && !RequireLine()) return 1;  // block separator
     }
     return 0;
@@ -318,17 +330,19 @@ class CurrentPlanReader {
            ReadColumnHeader();
   }
 
-  // "Frequency = 1.900": must match the table.  A NaN never matches.
+  // "Frequency = 1.900": must match the table (without a number the
+  // table's value stands).  A NaN never matches.
   bool ReadBlockFrequency(int f) {
+    double& frequency = data_.frequencies[f];
+    frequency = tableFrequency_[f];
     if (!RequireLine()) return false;
     const char* equals = After(text(), '=');
-    if (equals == nullptr) return Malformed();
-    double& frequency = data_.frequencies[f];
+    if (equals == nullptr) return KeepingTree(Malformed());
     ScanDouble(equals, &frequency);
     if (std::fabs(frequency - tableFrequency_[f]) <= kFrequencyTolerance) return true;
-    WriteError(error_, "Frequency mismatch at %5.4f GHz in sweep plan data file <%.*s>", frequency,
-               PathText{path_});
-    return false;
+    WriteError(error_, "Frequency mismatch at %s GHz in sweep plan data file <%.*s>",
+               FixedDecimals(frequency).text, PathText{path_});
+    return KeepingTree(false);
   }
 
   bool ReadLsnaAnnouncement() {
@@ -339,19 +353,19 @@ class CurrentPlanReader {
     return RequireLine();
   }
 
-  // "Source gammas = 1 Load gammas = 2"
+  // "Source gammas = 1 Load gammas = 2".  A negative count reads no pairs
+  // and is stored as the file gives it.
   bool ReadGammaCounts() {
     const char* first = After(text(), '=');
     const char* second = After(first, '=');
-    if (second == nullptr) return Malformed();
+    if (second == nullptr) return KeepingTree(Malformed());
     sourcePairs_ = loadPairs_ = 0;
     ScanShort(first, &sourcePairs_);
     ScanShort(second, &loadPairs_);
-    if (sourcePairs_ < 0 || sourcePairs_ > PULLFILE_GAMMA_HARMONICS || loadPairs_ < 0 ||
-        loadPairs_ > PULLFILE_GAMMA_HARMONICS) {
+    if (sourcePairs_ > PULLFILE_GAMMA_HARMONICS || loadPairs_ > PULLFILE_GAMMA_HARMONICS) {
       WriteError(error_,
                  "Error reading sweep plan data file <%.*s>: %d source and %d load gamma "
-                 "pairs per point, 0 to 10 each",
+                 "pairs per point, at most 10 each",
                  PathText{path_}, int(sourcePairs_), int(loadPairs_));
       return false;
     }
@@ -394,8 +408,8 @@ class CurrentPlanReader {
     ParseDataLine(data_.catalog, map_, cursor, &point);
     point.sourceGammaCount = sourcePairs_;
     point.loadGammaCount = loadPairs_;
-    std::copy(source, source + sourcePairs_, point.sourceGamma);
-    std::copy(load, load + loadPairs_, point.loadGamma);
+    std::copy(source, source + std::max<int>(sourcePairs_, 0), point.sourceGamma);
+    std::copy(load, load + std::max<int>(loadPairs_, 0), point.loadGamma);
   }
 
   static void ReadPairs(const char** cursor, Complex* pairs, int count) {
@@ -437,6 +451,7 @@ class CurrentPlanReader {
   int16_t sourcePairs_ = 0;
   int16_t loadPairs_ = 0;
   bool fileEnded_ = false;
+  bool treeKept_ = false;
 };
 
 }  // namespace

@@ -79,6 +79,19 @@ bool TakeStates(const SweepPlanDataOld& data, int16_t states, EntryLimit* limit)
          limit->Take(std::uint64_t(states), perState);
 }
 
+bool HoldsArrays(const SweepPlanDataOld& data) {
+  if (data.frequencies != nullptr || data.biasValues != nullptr || data.powerValues != nullptr) {
+    return true;
+  }
+  for (int t = 0; t < PULLFILE_TUNERS; ++t) {
+    if (data.stateCounts[t] != nullptr || data.pointCounts[t] != nullptr ||
+        data.points[t] != nullptr) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 bool IsSelected(const SweepPlanDataOld& data, int tuner) {
@@ -147,7 +160,17 @@ void GammaCounts(const SweepPlanDataOld& data, int16_t* source, int16_t* load) {
   *load = !present[TunerLoad] ? 0 : !present[TunerLoad2] ? 1 : !present[TunerLoad3] ? 2 : 3;
 }
 
+void ReleaseAfterFailure(SweepPlanDataOld* data) {
+  const int16_t biasCount = data->biasCount;
+  const int16_t powerCount = data->powerCount;
+  ReleaseSweepPlanDataOld(data);
+  data->biasCount = biasCount;
+  data->powerCount = powerCount;
+}
+
 int16_t ReleaseSweepPlanDataOld(SweepPlanDataOld* data) {
+  // An empty record, as a failed read leaves it, stays as it is.
+  if (data->frequencyCount == 0 && !HoldsArrays(*data)) return 0;
   for (int t = 0; t < PULLFILE_TUNERS; ++t) {
     if (data->pointCounts[t] != nullptr || data->points[t] != nullptr) {
       for (int f = 0; f < data->frequencyCount; ++f) ReleaseFrequency(data, t, f);

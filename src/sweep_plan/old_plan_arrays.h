@@ -38,6 +38,11 @@ bool AllocateEvenly(double** values, int16_t count, double start, double stop, E
 // powerCount cleared points per bias value.  Counts must not be negative.
 bool AllocateStateArrays(SweepPlanDataOld* data, EntryLimit* limit);
 
+// What a failed read leaves: no heap blocks and frequencyCount 0, so that
+// releasing the record afterwards does nothing; the texts, tuner flags,
+// bias and power fields and the catalog read so far stay.
+void ReleaseAfterFailure(SweepPlanDataOld* data);
+
 // Coefficients a point carries per side, from the tuners present: source
 // 1, 2, 3 with tuners 0, 4, 5 present in turn; load likewise with 1, 2, 3.
 void GammaCounts(const SweepPlanDataOld& data, int16_t* source, int16_t* load);

@@ -1,5 +1,7 @@
 #include "sweep_plan/plan_lines.h"
 
+#include <clocale>
+#include <cstdio>
 #include <cstring>
 
 #include "core/scan.h"
@@ -23,6 +25,21 @@ bool RoundedCount(double value, int16_t* count) {
   if (!(shifted > -32769.0 && shifted < 32768.0)) return false;
   *count = static_cast<int16_t>(shifted);
   return true;
+}
+
+DecimalText FixedDecimals(double value) {
+  DecimalText result{};
+  std::snprintf(result.text, sizeof result.text, "%5.4f", value);
+  // The host's locale may print another decimal point, even one of several
+  // bytes; put the "C" locale's back in its place.
+  const char* point = std::localeconv()->decimal_point;
+  if (point == nullptr || point[0] == '\0' || std::strcmp(point, ".") == 0) return result;
+  if (char* found = std::strstr(result.text, point)) {
+    const std::size_t width = std::strlen(point);
+    *found = '.';
+    std::memmove(found + 1, found + width, std::strlen(found + width) + 1);
+  }
+  return result;
 }
 
 void ScanAfterKeyword(const char* text, const char* keyword, double* value) {

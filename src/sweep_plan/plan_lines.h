@@ -19,6 +19,13 @@ void ReadPlanDate(const LineBuffer& line, char (&dateTime)[36]);
 // the result does not fit 16 bits.
 bool RoundedCount(double value, int16_t* count);
 
+// A number as "%5.4f" prints it in the "C" locale: messages show a
+// decimal point whatever numeric locale the host has set.
+struct DecimalText {
+  char text[400];  // room for the widest double
+};
+DecimalText FixedDecimals(double value);
+
 // The number after the first occurrence of keyword, into *value (left
 // alone when the keyword or the number is missing).
 void ScanAfterKeyword(const char* text, const char* keyword, double* value);

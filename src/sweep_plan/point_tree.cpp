@@ -92,23 +92,22 @@ FrequencySteps StepsAt(const StepTable& table, int frequency) {
   return steps;
 }
 
-bool TreeEntriesWithin(const StepTable& table, int frequencyCount, std::uint64_t limit) {
-  // frequencies, the six step-count arrays and the root: 8 entries each.
-  std::uint64_t total = 0;
-  if (frequencyCount < 0 || !MultiplyChecked(std::uint64_t(frequencyCount), kLevels + 2, &total)) {
-    return false;
-  }
-  for (int f = 0; f < frequencyCount && total <= limit; ++f) {
-    std::uint64_t arrayEntries = 1;
+bool TreeWithinFile(const StepTable& table, int frequencyCount, std::uint64_t fileBytes) {
+  if (frequencyCount < 0) return false;
+  std::uint64_t pointerLimit = UINT64_MAX;
+  MultiplyChecked(fileBytes, kLevels - 1, &pointerLimit);
+  std::uint64_t pointers = 0, points = 0;
+  for (int f = 0; f < frequencyCount; ++f) {
+    std::uint64_t entries = 1;  // of the arrays at one level, all together
     for (int j = 0; j < kLevels; ++j) {
       const int16_t count = table.counts[j][f];
-      if (count < 0 || !MultiplyChecked(arrayEntries, std::uint64_t(count), &arrayEntries) ||
-          !AddChecked(total, arrayEntries, &total)) {
-        return false;
-      }
+      if (count < 0 || !MultiplyChecked(entries, std::uint64_t(count), &entries)) return false;
+      std::uint64_t& total = j < kLevels - 1 ? pointers : points;
+      if (!AddChecked(total, entries, &total)) return false;
     }
+    if (points > fileBytes || pointers > pointerLimit) return false;
   }
-  return total <= limit;
+  return true;
 }
 
 int16_t BuildPointTree(SweepPlanData* data, const StepTable& steps) {

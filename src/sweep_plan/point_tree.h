@@ -48,10 +48,11 @@ bool ForEachPoint(typename LevelArray<Level>::Type array, const FrequencySteps& 
   return true;
 }
 
-// Number of array entries (pointers and points) the tree of the table
-// takes, root and per-frequency arrays included.  False when the count
-// overflows or exceeds limit: a plan may not announce more than its file
-// could describe.
-bool TreeEntriesWithin(const StepTable& table, int frequencyCount, std::uint64_t limit);
+// Whether the tree of the table is one that a file of fileBytes bytes can
+// describe: every point takes a point line, so no more points than the
+// file has bytes, and the pointer arrays above the points no more entries
+// than kLevels - 1 per byte (what a tree whose levels step at least once
+// takes at most).  False on a negative count or an overflow.
+bool TreeWithinFile(const StepTable& table, int frequencyCount, std::uint64_t fileBytes);
 
 }  // namespace pullfile

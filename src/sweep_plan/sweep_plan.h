@@ -20,8 +20,10 @@ int16_t ReadSweepPlan(const char* path, const ParameterCatalog& catalog, SweepPl
 constexpr int16_t kNotCurrentLayout = 2;
 
 // The current layout.  0 success, 1 failure (message in errorText),
-// kNotCurrentLayout, or the code of the wave data allocation.  A failed
-// read holds no heap blocks.
+// kNotCurrentLayout, or the code of the wave data allocation.  A block
+// without its "=" or with a frequency off the table leaves the tree, with
+// the points read so far, for the host to release; every other failure
+// holds no heap blocks.
 int16_t ReadCurrentSweepPlan(const char* path, const ParameterCatalog& catalog, SweepPlanData* data,
                              char* errorText);
 

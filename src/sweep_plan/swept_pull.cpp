@@ -61,7 +61,7 @@ class SweptPullReader {
     }
     // A failed read holds nothing: the host has nothing to release.
     const int16_t status = ReadPull();
-    if (status != 0) ReleaseSweepPlanDataOld(&data_);
+    if (status != 0) ReleaseAfterFailure(&data_);
     return status;
   }
 
@@ -140,8 +140,8 @@ class SweptPullReader {
                  PathText{path_}, int(count));
       return false;
     }
-    c.userCount = count < 0 ? 0 : count;
-    if (c.userCount == 0) {
+    c.userCount = count;
+    if (count <= 0) {
       for (ParameterEntry& e : c.userEntries) e.present = -1;
       return true;
     }
