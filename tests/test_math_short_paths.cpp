@@ -23,6 +23,10 @@ void ExpectSamePaths(double x) {
   ASSERT_EQ(Bits(TenToThe(x)), Bits(TenToTheLongPath(x))) << "10^" << x;
   ASSERT_EQ(Bits(PortableCos(x)), Bits(PortableCosLongPath(x))) << "cos " << x;
   ASSERT_EQ(Bits(PortableSin(x)), Bits(PortableSinLongPath(x))) << "sin " << x;
+  double cosine = 0.0, sine = 0.0;
+  PortableCosSin(x, &cosine, &sine);
+  ASSERT_EQ(Bits(cosine), Bits(PortableCosLongPath(x))) << "cos of both " << x;
+  ASSERT_EQ(Bits(sine), Bits(PortableSinLongPath(x))) << "sin of both " << x;
 }
 
 TEST(MathShortPaths, RangeEndsAndSpecialValues) {
@@ -66,6 +70,10 @@ TEST(MathShortPaths, DataLineValues) {
     const double radians = (k / 10000.0) / 57.29578;
     ASSERT_EQ(Bits(PortableCos(radians)), Bits(PortableCosLongPath(radians))) << radians;
     ASSERT_EQ(Bits(PortableSin(radians)), Bits(PortableSinLongPath(radians))) << radians;
+    double cosine = 0.0, sine = 0.0;
+    PortableCosSin(radians, &cosine, &sine);
+    ASSERT_EQ(Bits(cosine), Bits(PortableCosLongPath(radians))) << radians;
+    ASSERT_EQ(Bits(sine), Bits(PortableSinLongPath(radians))) << radians;
   }
 }
 

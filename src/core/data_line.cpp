@@ -17,11 +17,7 @@ class ValueCursor {
  public:
   explicit ValueCursor(const char* text) : cursor_(text) {}
 
-  void Read(double* target) {
-    if (cursor_ == nullptr) return;
-    ScanDouble(cursor_, target);
-    cursor_ = SkipNumber(cursor_);
-  }
+  void Read(double* target) { cursor_ = ScanAndSkipNumber(cursor_, target); }
 
   void ReadPolar(Complex* target) {
     if (cursor_ == nullptr) return;
@@ -59,11 +55,26 @@ class LineParser {
   }
 
   void PowersAndGains() {
-    if (Has(entry::kFreq)) values_.Read(&p_.freq); else p_.freq = 0.0;
-    if (Has(entry::kPinAvail)) values_.Read(&p_.pinAvail); else p_.pinAvail = kNoDb;
-    if (Has(entry::kPinDeliv)) values_.Read(&p_.pinDeliv); else p_.pinDeliv = p_.pinAvail;
-    if (Has(entry::kReflCoef)) values_.Read(&p_.reflCoef); else p_.reflCoef = 0.0;
-    if (Has(entry::kReflLog)) values_.Read(&p_.reflDb); else p_.reflDb = kNoDb;
+    if (Has(entry::kFreq))
+      values_.Read(&p_.freq);
+    else
+      p_.freq = 0.0;
+    if (Has(entry::kPinAvail))
+      values_.Read(&p_.pinAvail);
+    else
+      p_.pinAvail = kNoDb;
+    if (Has(entry::kPinDeliv))
+      values_.Read(&p_.pinDeliv);
+    else
+      p_.pinDeliv = p_.pinAvail;
+    if (Has(entry::kReflCoef))
+      values_.Read(&p_.reflCoef);
+    else
+      p_.reflCoef = 0.0;
+    if (Has(entry::kReflLog))
+      values_.Read(&p_.reflDb);
+    else
+      p_.reflDb = kNoDb;
     ReadIf(entry::kPout, &p_.pout);
     // Gains without their own column are formed from the dB values.
     if (map_.gtColumn != 0) {
@@ -185,12 +196,14 @@ class LineParser {
 double FromDb(double db) { return TenToThe(db / 10.0); }
 
 void PolarToRect(double magnitude, double degrees, Complex* out) {
-  out->re = magnitude * PortableCos(degrees / 57.29578);
-  out->im = magnitude * PortableSin(degrees / 57.29578);
+  double cosine = 0.0, sine = 0.0;
+  PortableCosSin(degrees / 57.29578, &cosine, &sine);
+  out->re = magnitude * cosine;
+  out->im = magnitude * sine;
 }
 
-int16_t ParseDataLine(const ParameterCatalog& catalog, const ColumnMap& map,
-                      const char* cursor, MeasuredPoint* point) {
+int16_t ParseDataLine(const ParameterCatalog& catalog, const ColumnMap& map, const char* cursor,
+                      MeasuredPoint* point) {
   LineParser(catalog, map, cursor, *point).Run();
   return 0;
 }

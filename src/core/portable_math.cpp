@@ -100,8 +100,8 @@ Wide ReduceQuarterTurns(double radians, int* quadrant) {
   const double k = std::floor(radians * kTwoOverPi + 0.5);
   Wide y{radians, 0.0};
   for (double piece : kHalfPi) y = Add(y, Negate(TwoProduct(k, piece)));
-  const double turns = std::fmod(k, 4.0);
-  *quadrant = int(turns < 0 ? turns + 4 : turns);
+  // |k| stays below 2^30 (larger angles are tamed first): exact as an integer.
+  *quadrant = int(((static_cast<long long>(k) % 4) + 4) % 4);
   return y;
 }
 
@@ -167,27 +167,32 @@ const Tables& ShortPathTables() {
   return tables;
 }
 
-// 10^x = 2^n * 2^(j/64) * e^(d ln 2) with |d| <= 1/128; the series of
-// e^r for |r| < 0.0055 to r^7 (the next term is below 2^-75).
+// 10^x = 2^t with t = x log2(10) = N/64 + d, |d| <= 1/128, so
+// 10^x = 2^(N/64) e^r with r = d ln 2, |r| < 0.0055, whose series is summed
+// to r^7 (the next term is below 2^-75).  t is carried as p.hi + tLo; p.hi
+// less N/64 is exact, the two lying within a factor two of each other.
 bool TenToTheShort(double x, double* result) {
   if (x == 0.0) {  // quantities a file leaves out read as 0 dB: exactly 1
     *result = 1.0;
     return true;
   }
   if (!(std::fabs(x) <= 300.0)) return false;
-  const Wide t = Multiply(kLog2Of10, x);
-  const double n = std::floor(t.hi + 0.5);
-  const Wide f = Add(t, Wide{-n, 0.0});
-  const double j = std::floor(f.hi * 64.0 + 0.5);
-  if (j < -32.0 || j > 32.0) return false;
-  const Wide r = Multiply(Add(f, Wide{-j / 64.0, 0.0}), kLn2);
+  const Wide p = TwoProduct(x, kLog2Of10.hi);
+  const double tLo = p.lo + x * kLog2Of10.lo;
+  const double sixtyFourths = std::floor(p.hi * 64.0 + 0.5);
+  const double dHi = p.hi - sixtyFourths / 64.0;
+  const Wide r = TwoProduct(dHi, kLn2.hi);
   const double h = r.hi;
+  const double rLo = r.lo + (dHi * kLn2.lo + tLo * kLn2.hi);
+  const Wide square = TwoProduct(h, h);
   const double tail =
       h * h * h * (1.0 / 6 + h * (1.0 / 24 + h * (1.0 / 120 + h * (1.0 / 720 + h / 5040))));
-  const Wide square = Multiply(r, r);
   const Wide series =
-      Add(Add(Wide{1.0, 0.0}, r), Add(Wide{square.hi * 0.5, square.lo * 0.5}, Wide{tail, 0.0}));
-  const Wide power = Multiply(ShortPathTables().twoToThe[int(j) + 32], series);
+      Add(QuickTwoSum(1.0, h), Wide{0.5 * square.hi, rLo + (h * rLo + 0.5 * square.lo + tail)});
+  // N = 64 n + j with j from -32 to 31.
+  const double n = std::floor(sixtyFourths / 64.0 + 0.5);
+  const int j = int(sixtyFourths - 64.0 * n);
+  const Wide power = Multiply(ShortPathTables().twoToThe[j + 32], series);
   double rounded = 0.0;
   if (!RoundedSafely(power, &rounded)) return false;
   *result = std::ldexp(rounded, int(n));
@@ -222,32 +227,40 @@ bool SineCosineShort(Wide y, SineCosine* out) {
   return true;
 }
 
-// Cosine (cosine true) or sine of an angle of at most 2^20 radians by the
-// short path; false when the long path must decide.
-bool CosOrSinShort(double radians, bool cosine, double* result) {
-  if (!(std::fabs(radians) <= 0x1p+20)) return false;
+// cos(y + q pi/2) from the sine and cosine of y, by quarter turns.
+Wide CosineInQuadrant(const SineCosine& v, int quadrant) {
+  switch (quadrant) {
+    case 0:
+      return v.cosine;
+    case 1:
+      return Negate(v.sine);
+    case 2:
+      return Negate(v.cosine);
+    default:
+      return v.sine;
+  }
+}
+
+// Cosine and sine of an angle of at most 2^20 radians by the short path,
+// each with a flag that says whether it settled that value.
+struct ShortCosSin {
+  bool cosineSettled = false;
+  bool sineSettled = false;
+  double cosine = 0.0;
+  double sine = 0.0;
+};
+
+ShortCosSin CosSinShort(double radians) {
+  ShortCosSin out;
+  if (!(std::fabs(radians) <= 0x1p+20)) return out;
   int quadrant = 0;
   const Wide y = ReduceQuarterTurns(radians, &quadrant);
   SineCosine v;
-  if (!SineCosineShort(y, &v)) return false;
-  // cos(y + q pi/2) and sin(y + q pi/2) by quarter turns.
-  if (!cosine) quadrant = (quadrant + 3) % 4;  // sin(x) = cos(x - pi/2)
-  Wide w;
-  switch (quadrant) {
-    case 0:
-      w = v.cosine;
-      break;
-    case 1:
-      w = Negate(v.sine);
-      break;
-    case 2:
-      w = Negate(v.cosine);
-      break;
-    default:
-      w = v.sine;
-      break;
-  }
-  return RoundedSafely(w, result);
+  if (!SineCosineShort(y, &v)) return out;
+  out.cosineSettled = RoundedSafely(CosineInQuadrant(v, quadrant), &out.cosine);
+  // sin(x) = cos(x - pi/2)
+  out.sineSettled = RoundedSafely(CosineInQuadrant(v, (quadrant + 3) % 4), &out.sine);
+  return out;
 }
 
 }  // namespace
@@ -258,14 +271,24 @@ double TenToThe(double x) {
 }
 
 double PortableCos(double radians) {
-  double result = 0.0;
-  return CosOrSinShort(radians, true, &result) ? result : PortableCosLongPath(radians);
+  const ShortCosSin v = CosSinShort(radians);
+  return v.cosineSettled ? v.cosine : PortableCosLongPath(radians);
 }
 
 double PortableSin(double radians) {
   if (radians == 0.0) return radians;  // keeps the sign of a zero
-  double result = 0.0;
-  return CosOrSinShort(radians, false, &result) ? result : PortableSinLongPath(radians);
+  const ShortCosSin v = CosSinShort(radians);
+  return v.sineSettled ? v.sine : PortableSinLongPath(radians);
+}
+
+void PortableCosSin(double radians, double* cosine, double* sine) {
+  const ShortCosSin v = CosSinShort(radians);
+  *cosine = v.cosineSettled ? v.cosine : PortableCosLongPath(radians);
+  if (radians == 0.0) {
+    *sine = radians;
+  } else {
+    *sine = v.sineSettled ? v.sine : PortableSinLongPath(radians);
+  }
 }
 
 double TenToTheLongPath(double x) {

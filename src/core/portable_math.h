@@ -19,6 +19,9 @@ double TenToThe(double x);
 double PortableCos(double radians);
 double PortableSin(double radians);
 
+// Both of one angle, as the two above give them, sharing the work.
+void PortableCosSin(double radians, double* cosine, double* sine);
+
 // The same by the long paths alone (what the functions above fall back to
 // near a rounding boundary), for the tests that hold both to one result.
 double TenToTheLongPath(double x);
