@@ -36,3 +36,4 @@ endif()
 
 # Binutils of the same target, for the export table check.
 find_program(PULLFILE_OBJDUMP NAMES ${PULLFILE_MINGW_PREFIX}-objdump)
+find_program(PULLFILE_NM NAMES ${PULLFILE_MINGW_PREFIX}-nm)
