@@ -405,6 +405,19 @@ TEST(OlderSweepPlan, NegativeUserCountDeclaresNone) {
   EXPECT_EQ(read.OldAt(TunerSource, 0, 0, 0, 1).valid, 1);
 }
 
+// Room for as many points as the file has bytes: a power sweep of many
+// drive levels whose blocks fill only a few of them is read, not refused.
+TEST(OlderSweepPlan, ReadsALongPowerSweepWithShortBlocks) {
+  TempFile file(Replaced(kOneBlock, "10.0, 3", "10.0, 250"));
+  PlanRead read(file.path());
+  ASSERT_EQ(read.status, 0) << read.Error();
+  EXPECT_EQ(read.old.powerCount, 250);
+  EXPECT_DOUBLE_EQ(read.old.powerValues[249], 10.0);
+  EXPECT_EQ(read.old.pointCounts[TunerSource][0][0][0], 2);
+  EXPECT_EQ(read.OldAt(TunerSource, 0, 0, 0, 1).valid, 1);
+  EXPECT_EQ(read.OldAt(TunerSource, 0, 0, 0, 249).valid, 0);
+}
+
 TEST(OlderSweepPlan, ReleasingTwiceIsHarmless) {
   PlanRead read(FixturePath("sweep_plan/older_bias_waves.txt"));
   ASSERT_EQ(read.status, 0) << read.Error();

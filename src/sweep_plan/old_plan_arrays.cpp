@@ -70,13 +70,16 @@ bool AllocateStates(SweepPlanDataOld* data, int t, int f) {
   return true;
 }
 
-// Entries that the state arrays of one tuner and frequency take.
+// What the state arrays of one tuner and frequency take: per state two
+// pointers, per bias value a count and a pointer, and powerCount points.
 bool TakeStates(const SweepPlanDataOld& data, int16_t states, EntryLimit* limit) {
   const auto biasCount = std::uint64_t(data.biasCount);
-  std::uint64_t perBias = 0, perState = 0;
-  return AddChecked(std::uint64_t(data.powerCount), 2, &perBias) &&
-         MultiplyChecked(perBias, biasCount, &perState) && AddChecked(perState, 2, &perState) &&
-         limit->Take(std::uint64_t(states), perState);
+  std::uint64_t entriesPerState = 0, pointsPerState = 0;
+  return MultiplyChecked(biasCount, 2, &entriesPerState) &&
+         AddChecked(entriesPerState, 2, &entriesPerState) &&
+         MultiplyChecked(biasCount, std::uint64_t(data.powerCount), &pointsPerState) &&
+         limit->Take(std::uint64_t(states), entriesPerState) &&
+         limit->TakePoints(std::uint64_t(states), pointsPerState);
 }
 
 bool HoldsArrays(const SweepPlanDataOld& data) {
@@ -98,10 +101,10 @@ bool IsSelected(const SweepPlanDataOld& data, int tuner) {
   return data.tunerSwept[tuner] != 0 || (tuner == 0 && !AnyTunerSwept(data));
 }
 
-bool EntryLimit::Take(std::uint64_t count, std::uint64_t each) {
+bool EntryLimit::Take(std::uint64_t* left, std::uint64_t count, std::uint64_t each) {
   std::uint64_t entries = 0;
-  if (!MultiplyChecked(count, each, &entries) || entries > left_) return false;
-  left_ -= entries;
+  if (!MultiplyChecked(count, each, &entries) || entries > *left) return false;
+  *left -= entries;
   return true;
 }
 

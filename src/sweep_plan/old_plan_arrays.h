@@ -13,17 +13,26 @@ namespace pullfile {
 // plan when none is swept.
 bool IsSelected(const SweepPlanDataOld& data, int tuner);
 
-// How many array entries a file may still make us allocate: no more than
-// it has bytes, since every entry stands for something the file writes.
+// How much a file may still make us allocate.  Every point stands for a
+// data line, so no more points than the file has bytes; the counts,
+// pointers and values around them stand for the file's frequency, state
+// and block lines, so a small multiple of its bytes.
 class EntryLimit {
  public:
-  explicit EntryLimit(std::uint64_t fileBytes) : left_(fileBytes) {}
-  // Takes count times each entries; false (nothing taken) when that
-  // overflows or exceeds what is left.
-  bool Take(std::uint64_t count, std::uint64_t each = 1);
+  static constexpr std::uint64_t kEntriesPerByte = 16;
+  explicit EntryLimit(std::uint64_t fileBytes)
+      : points_(fileBytes),
+        entries_(fileBytes > UINT64_MAX / kEntriesPerByte ? UINT64_MAX
+                                                          : fileBytes * kEntriesPerByte) {}
+  // Takes count times each entries (or points); false (nothing taken) when
+  // that overflows or exceeds what is left.
+  bool Take(std::uint64_t count, std::uint64_t each = 1) { return Take(&entries_, count, each); }
+  bool TakePoints(std::uint64_t count, std::uint64_t each) { return Take(&points_, count, each); }
 
  private:
-  std::uint64_t left_;
+  static bool Take(std::uint64_t* left, std::uint64_t count, std::uint64_t each);
+  std::uint64_t points_;
+  std::uint64_t entries_;
 };
 
 // frequencies and, for each selected tuner, stateCounts (zeros),
