@@ -213,6 +213,31 @@ TEST(BiasSweep, WaveDataAfterTheDataLines) {
   ExpectNoWaveData(*read);
 }
 
+// No bias value announced: no point is stored, but the first point keeps
+// what the "Gamma_dut" line put there, counts included.
+TEST(BiasSweep, ACountOfZeroKeepsTheCoefficientsInTheFirstPoint) {
+  TempFile file(FixtureLines("bias_sweep.txt")
+                    .Set(kListLine, "Swept I_out, 0")
+                    .Remove(11)
+                    .Remove(10)
+                    .Remove(9)
+                    .Text());
+  BiasRead read(file.path());
+  ASSERT_EQ(read.result, 0) << read.message();
+  EXPECT_EQ(read->pointCount, 0);
+  EXPECT_EQ(read->catalog.userCount, 2);
+  const MeasuredPoint& first = read->points[0];
+  EXPECT_EQ(first.valid, 0);
+  EXPECT_EQ(first.sourceGammaCount, 3);
+  EXPECT_EQ(first.loadGammaCount, 1);
+  EXPECT_DOUBLE_EQ(first.sourceGamma[0].re, 0.11);
+  EXPECT_DOUBLE_EQ(first.sourceGamma[2].im, 0.42);
+  EXPECT_DOUBLE_EQ(first.loadGamma[0].im, 0.22);
+  EXPECT_EQ(first.pout, 0.0);  // no data line was parsed
+  EXPECT_EQ(read->biasValues[0], 0.0);
+  EXPECT_TRUE(IsCleared(read->points[1]));
+}
+
 TEST(BiasSweep, EndOfFileInsideTheDataLines) {
   for (std::size_t keep : {kDataLine - 1, kDataLine, kDataLine + 2}) {
     SCOPED_TRACE("lines kept: " + std::to_string(keep));

@@ -309,6 +309,51 @@ TEST(PowerSweep, EndOfFileInsideTheDataLines) {
   }
 }
 
+// A count of 0 stores no point, yet the first point keeps the header's
+// coefficients: they are written there before the count is known.  Only a
+// file that ends before an announced data line leaves it cleared.
+TEST(PowerSweep, ACountOfZeroKeepsTheHeaderCoefficientsInTheFirstPoint) {
+  struct Case {
+    const char* name;
+    FixtureLines lines;
+    Complex source, load;
+    int sourceCount, loadCount;
+  };
+  std::vector<Case> cases;
+  cases.push_back(
+      {"single",
+       std::move(
+           FixtureLines("single_sweep.txt").Set(12, At("Sweep:", 23, "-10.0 5.0 0")).Keep(14)),
+       {0.1, 0.2},
+       {0.3, -0.4},
+       0,
+       0});
+  cases.push_back({"multi",
+                   std::move(FixtureLines("multi_sweep.txt").Set(18, "Sweep points = 0")),
+                   {0.11, 0.12},
+                   {0.21, 0.22},
+                   1,
+                   2});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFile file(c.lines.Text());
+    PowerRead read(file.path());
+    ASSERT_EQ(read.result, 0) << read.message();
+    EXPECT_EQ(read->pointCount, 0);
+    const MeasuredPoint& first = read->points[0];
+    EXPECT_EQ(first.valid, 0);
+    EXPECT_DOUBLE_EQ(first.sourceGamma[0].re, c.source.re);
+    EXPECT_DOUBLE_EQ(first.sourceGamma[0].im, c.source.im);
+    EXPECT_DOUBLE_EQ(first.loadGamma[0].re, c.load.re);
+    EXPECT_DOUBLE_EQ(first.loadGamma[0].im, c.load.im);
+    EXPECT_EQ(first.sourceGammaCount, c.sourceCount);
+    EXPECT_EQ(first.loadGammaCount, c.loadCount);
+    EXPECT_EQ(first.lsna.pairCount, 0);
+    EXPECT_TRUE(IsCleared(read->points[1]));
+    ExpectNoWaveData(*read);
+  }
+}
+
 TEST(PowerSweep, WaveDataIsReadOnlyForSuppliedPoints) {
   // Ends after the first data line: its wave sections are missing, so its
   // arrays stay as allocated (zero); the second point gets none.

@@ -94,7 +94,14 @@ TEST(ToneSweep, PointCountLine) {
     EXPECT_EQ(read->pointCount, c.count);
     for (int k = 0; k < 3; ++k) EXPECT_EQ(read->points[k].valid, k < c.count ? 1 : 0);
     if (c.count == 0) {
-      EXPECT_TRUE(IsCleared(read->points[0]));
+      // No point is stored, but the first keeps the "Gamma_dut" line.
+      const MeasuredPoint& first = read->points[0];
+      EXPECT_EQ(first.sourceGammaCount, 1);
+      EXPECT_EQ(first.loadGammaCount, 1);
+      EXPECT_DOUBLE_EQ(first.sourceGamma[0].re, 0.11);
+      EXPECT_DOUBLE_EQ(first.loadGamma[0].im, 0.22);
+      EXPECT_EQ(first.freq, 0.0);
+      EXPECT_EQ(first.lsna.waves, nullptr);
       EXPECT_EQ(read->toneSpacing[0], 0.0);
     }
   }

@@ -253,9 +253,10 @@ int16_t ReadSweepPoints(SweptInput& in, const ParameterCatalog& catalog, const C
     ReadSweepPoint(in.text(), catalog, map, points, supplied, rule, toneSpacing);
     ++supplied;
   }
-  // Only the first point was written before its line (the header's
-  // coefficients); without its line it is no point at all.
-  if (supplied == 0) std::memset(static_cast<void*>(&points[0]), 0, sizeof points[0]);
+  // The first point holds the header's coefficients whatever the count.
+  // A file that ends before the line of an announced first point leaves
+  // no point at all: then it is cleared like the other missing ones.
+  if (count > 0 && supplied == 0) std::memset(static_cast<void*>(&points[0]), 0, sizeof points[0]);
   return supplied;
 }
 

@@ -127,7 +127,8 @@ bool ReadColumnHeader(SweptInput& in, const ParameterCatalog& fresh, ParameterCa
 
 // Reads up to count data lines into points[0 .. count-1].  toneSpacing,
 // when given, takes the first number of each line.  Returns how many
-// points the file supplied; the points after them are cleared.
+// points the file supplied; the points after them stay cleared (the first
+// one keeps the header's coefficients only when count is 0).
 int16_t ReadSweepPoints(SweptInput& in, const ParameterCatalog& catalog, const ColumnMap& map,
                         MeasuredPoint* points, int16_t count, GammaRule rule,
                         double* toneSpacing = nullptr);
