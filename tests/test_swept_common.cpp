@@ -221,7 +221,12 @@ TEST(SweptHeadLines, LabelDateAndFrequency) {
     std::string label;
   };
   const std::vector<LabelCase> labels = {
-      {"! Device 7", "Device 7"}, {"!", ""}, {"ab", ""}, {longLabel, std::string(72, 'L')}};
+      {"! Device 7", "Device 7"},
+      {"!", ""},
+      {"ab", ""},
+      {longLabel, std::string(72, 'L')},
+      // A NUL byte ends the line's text: this line is one character long.
+      {std::string("!\0 hidden", 9), ""}};
   for (const LabelCase& c : labels) {
     SCOPED_TRACE(c.line);
     Block b("title\n" + c.line + "\n");

@@ -74,7 +74,7 @@ bool SweptInput::Fail(const char* format) {
 bool ReadLabelLine(SweptInput& in, char (&label)[73]) {
   if (!in.Next()) return false;
   // The first two characters are the line's marker, not label text.
-  if (in.length() > 2) CopyLineText(label, in.text() + 2, sizeof label);
+  if (const char* text = TextAt(in.text(), 2)) CopyLineText(label, text, sizeof label);
   return true;
 }
 
