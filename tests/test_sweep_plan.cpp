@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <clocale>
 #include <cmath>
 #include <string>
 
 #include "pullfile/pullfile.h"
 #include "support/fixture.h"
 #include "support/plan_read.h"
+#include "sweep_plan/plan_lines.h"
 #include "sweep_plan/sweep_plan.h"
 
 namespace pullfile::test {
@@ -242,6 +244,27 @@ TEST(CurrentSweepPlan, FailureInsideTheBlocksLeavesTheTreeToRelease) {
     EXPECT_EQ(read.At(1, 0, 0).valid, 0) << c.what;
     EXPECT_EQ(read.At(1, 0, 3).pout, 0.0) << c.what;
   }
+}
+
+// The mismatch message's number as "%5.4f" prints it in the "C" locale,
+// whatever numeric locale is set.
+TEST(CurrentSweepPlan, MessageNumbersKeepTheirDecimalPoint) {
+  struct Case {
+    double value;
+    const char* text;
+  };
+  const Case cases[] = {{1.9, "1.9000"},
+                        {-0.00004, "-0.0000"},
+                        {12345.67891, "12345.6789"},
+                        {1e20, "100000000000000000000.0000"},
+                        {HUGE_VAL, "  inf"},
+                        {-HUGE_VAL, " -inf"}};
+  const char* const locales[] = {"C", "de_DE.UTF-8", "de_DE.utf8"};
+  for (const char* locale : locales) {
+    if (std::setlocale(LC_NUMERIC, locale) == nullptr) continue;
+    for (const Case& c : cases) EXPECT_STREQ(FixedDecimals(c.value).text, c.text) << locale;
+  }
+  std::setlocale(LC_NUMERIC, "C");
 }
 
 TEST(CurrentSweepPlan, MalformedLinesFail) {

@@ -1,6 +1,6 @@
 #include "sweep_plan/plan_lines.h"
 
-#include <clocale>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -8,6 +8,11 @@
 #include "core/text.h"
 
 namespace pullfile {
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
 
 void ReadPlanLabel(const LineBuffer& line, char (&label)[73]) {
   const char* text = line.c_str();
@@ -31,14 +36,17 @@ DecimalText FixedDecimals(double value) {
   DecimalText result{};
   std::snprintf(result.text, sizeof result.text, "%5.4f", value);
   // The host's locale may print another decimal point, even one of several
-  // bytes; put the "C" locale's back in its place.
-  const char* point = std::localeconv()->decimal_point;
-  if (point == nullptr || point[0] == '\0' || std::strcmp(point, ".") == 0) return result;
-  if (char* found = std::strstr(result.text, point)) {
-    const std::size_t width = std::strlen(point);
-    *found = '.';
-    std::memmove(found + 1, found + width, std::strlen(found + width) + 1);
-  }
+  // bytes, between the whole digits and the four decimals: put the "C"
+  // locale's back in its place.  (Infinities and NaNs have no decimals.)
+  char* text = result.text;
+  const std::size_t length = std::strlen(text);
+  if (length < 6 || !std::all_of(text + length - 4, text + length, IsDigit)) return result;
+  const std::size_t decimals = length - 4;
+  std::size_t point = decimals;
+  while (point > 0 && !IsDigit(text[point - 1])) --point;
+  if (point == 0 || point == decimals) return result;
+  text[point] = '.';
+  std::memmove(text + point + 1, text + decimals, 5);
   return result;
 }
 
