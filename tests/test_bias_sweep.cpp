@@ -117,6 +117,36 @@ TEST(BiasSweep, FrequencyAndBiasValueLines) {
   }
 }
 
+// The bias list line, its heading and the bias values are read in pieces
+// of at most 499 characters, the lines before them in pieces of 1000.
+TEST(BiasSweep, BiasLinesAreReadInPiecesOf499Characters) {
+  const std::string pad(600, ' ');
+  {
+    TempFile file(
+        FixtureLines("bias_sweep.txt").Set(kModeLine, "Bias mode" + pad + "= 2 = 3.3").Text());
+    BiasRead read(file.path());
+    ASSERT_EQ(read.result, 0) << read.message();
+    EXPECT_EQ(read->biasMode, 2);
+    EXPECT_DOUBLE_EQ(read->biasSetting, 3.3);
+  }
+  {
+    // The rest of the first value line is taken as the second value line.
+    TempFile file(FixtureLines("bias_sweep.txt").Set(9, "100.0" + pad).Text());
+    BiasRead read(file.path());
+    EXPECT_DOUBLE_EQ(read->biasValues[0], 100.0);
+    EXPECT_EQ(read->biasValues[1], 0.0);
+    EXPECT_DOUBLE_EQ(read->biasValues[2], 200.0);
+  }
+  {
+    TempFile file(
+        FixtureLines("bias_sweep.txt").Set(kListLine, "Swept I_out" + pad + ", 3").Text());
+    BiasRead read(file.path());
+    EXPECT_EQ(read.result, 1);
+    EXPECT_EQ(read.message(),
+              "Error reading power vs bias data file <" + std::string(file.path()) + ">");
+  }
+}
+
 TEST(BiasSweep, FailuresNameThePathAndStoreNoPoints) {
   const std::string missing = FixturePath("swept/no_such_file.txt");
   struct Case {

@@ -161,6 +161,17 @@ TEST(PowerSweepLayout, MaxCompressionOnLines2To13SelectsTheMultiSweepLayout) {
   }
 }
 
+// The selection pass reads the title in pieces of 254 characters, the
+// layout reader in pieces of 1000: its keyword may stand further on.
+TEST(PowerSweepLayout, TheSingleSweepLayoutReadsTheWholeTitle) {
+  const std::string title = "Swept " + std::string(300, '-') + " Swept Power data file";
+  TempFile file(FixtureLines("single_sweep.txt").Set(1, title).Text());
+  PowerRead read(file.path());
+  ASSERT_EQ(read.result, 0) << read.message();
+  EXPECT_STREQ(read->label, "Device DUT-7 at 28 V");
+  EXPECT_EQ(read->pointCount, 3);
+}
+
 TEST(PowerSweepLayout, AShortFileHasItsLastLineLookedAtOnce) {
   // Three lines, "Max Compression" on the last: the multi-sweep layout,
   // which then misses its header.

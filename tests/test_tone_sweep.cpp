@@ -107,6 +107,19 @@ TEST(ToneSweep, PointCountLine) {
   }
 }
 
+TEST(ToneSweep, ADataLineOfMoreThan1000CharactersIsTwoDataLines) {
+  std::string longLine = FixtureLines("tone_sweep.txt").Line(kDataLine);
+  longLine.resize(1000, ' ');
+  longLine += "7.5 1.9500 5.0000 15.0000 3.5000";
+  TempFile file(FixtureLines("tone_sweep.txt").Set(kDataLine, longLine).Text());
+  ToneRead read(file.path());
+  ASSERT_EQ(read.result, 0) << read.message();
+  EXPECT_DOUBLE_EQ(read->toneSpacing[0], 0.5);
+  EXPECT_DOUBLE_EQ(read->toneSpacing[1], 7.5);
+  EXPECT_DOUBLE_EQ(read->points[1].pout, FromDb(15.0));
+  EXPECT_EQ(read->toneSpacing[2], 0.0);  // the line 'x ...'
+}
+
 TEST(ToneSweep, UserCountAfterTheFirstEquals) {
   for (const char* line : {"User params = 2", "User = 2"}) {
     SCOPED_TRACE(line);
