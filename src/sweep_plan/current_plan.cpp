@@ -227,7 +227,7 @@ class CurrentPlanReader {
   }
 
   // The whole table is known before anything is allocated.  A tree with
-  // more entries than the file has bytes cannot be what the file describes
+  // more points than the file has bytes cannot be what the file describes
   // (every point takes a line), so a few hostile bytes cannot make us
   // allocate without bound.
   bool BuildTree() {
