@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "core/catalog.h"
+#include "core/data_line.h"
+#include "core/header_map.h"
 #include "support/fixture.h"
+#include "support/swept_read.h"
 #include "swept/common.h"
 
 namespace pullfile::swept {
@@ -173,6 +176,49 @@ TEST(SweptDutGamma, TheSearchEndsAtTheEndOfTheFile) {
   EXPECT_EQ(first.sourceGammaCount, 0);
   EXPECT_EQ(std::string(b.error),
             "Unexpected end of test file <" + std::string(b.file.path()) + ">");
+}
+
+// Later points take the first point's coefficients as its own data line
+// left them: a 2nd harmonic load coefficient parsed there travels on to a
+// later point whose line lacks it, except under the rule that copies the
+// fundamentals only, after parsing.
+TEST(SweptPoints, WhatLaterPointsTakeFromTheFirst) {
+  struct Case {
+    GammaRule rule;
+    Complex load2nd, source4th, load;  // of the second point
+    int sourceCount;
+  };
+  const std::vector<Case> cases = {
+      {GammaRule::kFundamentalsAfter, {0, 0}, {0, 0}, {0.3, 0.4}, 0},
+      {GammaRule::kAllWithCounts, {0.5, 0}, {0.7, 0.8}, {0.3, 0.4}, 4},
+      {GammaRule::kAllValues, {0.5, 0}, {0.7, 0.8}, {0.3, 0.4}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.rule));
+    // The second data line stops before the magnitude and phase values.
+    Block b("header\n2.1400 0.0000 10.0000 0.5000 0.0000\n! note\n2.1400 1.0000 11.0000\n");
+    ColumnMap map{};
+    MapColumnHeader(b.fresh, "Freq Pin_avail_dBm Pout_dBm Gamma_ld_2nd_mag", &b.catalog, &map);
+    MeasuredPoint points[3] = {};
+    points[0].loadGamma[0] = Complex{0.3, 0.4};
+    points[0].loadGamma[1] = Complex{0.9, 0.9};  // replaced by the first line
+    points[0].sourceGamma[3] = Complex{0.7, 0.8};
+    points[0].sourceGammaCount = 4;
+    ASSERT_EQ(ReadSweepPoints(b.in, b.catalog, map, points, 2, c.rule), 2);
+    EXPECT_DOUBLE_EQ(points[0].loadGamma[1].re, 0.5);
+    const MeasuredPoint& second = points[1];
+    EXPECT_EQ(second.valid, 1);
+    EXPECT_DOUBLE_EQ(second.pout, FromDb(11.0));
+    EXPECT_DOUBLE_EQ(second.loadGamma[1].re, c.load2nd.re);
+    EXPECT_DOUBLE_EQ(second.loadGamma[1].im, c.load2nd.im);
+    EXPECT_DOUBLE_EQ(second.sourceGamma[3].re, c.source4th.re);
+    EXPECT_DOUBLE_EQ(second.sourceGamma[3].im, c.source4th.im);
+    EXPECT_DOUBLE_EQ(second.loadGamma[0].re, c.load.re);
+    EXPECT_DOUBLE_EQ(second.loadGamma[0].im, c.load.im);
+    EXPECT_EQ(second.sourceGammaCount, c.sourceCount);
+    EXPECT_EQ(second.loadGammaCount, 0);
+    EXPECT_TRUE(test::IsCleared(points[2]));
+  }
 }
 
 TEST(SweptHeadLines, LabelDateAndFrequency) {
