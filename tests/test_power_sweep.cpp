@@ -115,6 +115,56 @@ TEST(PowerSweepMulti, ReadsTheFirstSweepWithItsWaveData) {
   EXPECT_TRUE(IsCleared(d.points[2]));
 }
 
+// A value at a fixed position with digits right before it, so that a read
+// one position early or late gives another number.
+std::string Dense(std::string prefix, std::size_t position, std::string_view value) {
+  if (prefix.size() < position) prefix.resize(position, '9');
+  return prefix + std::string(value);
+}
+
+TEST(PowerSweep, FixedPositionsCountFromTheFirstCharacterAsZero) {
+  {
+    const std::string coefficients =
+        Dense(Dense("Source gamma:", 14, "-0.1000 0.2000 Load gamma:"), 49, "-0.3000 -0.4000");
+    TempFile file(FixtureLines("single_sweep.txt")
+                      .Set(7, Dense("Freq:", 10, "1.95 GHz"))
+                      .Set(11, Dense("Drive (auto=yes)", 24, "3"))
+                      .Set(12, Dense("Sweep (dBm), N:", 23, "-10.0 5.0 3"))
+                      .Set(13, coefficients)
+                      .Text());
+    PowerRead read(file.path());
+    ASSERT_EQ(read.result, 0) << read.message();
+    EXPECT_DOUBLE_EQ(read->frequency, 1.95);
+    EXPECT_EQ(read->settingValue, 3);
+    EXPECT_DOUBLE_EQ(read->sweepStart, -10.0);
+    EXPECT_DOUBLE_EQ(read->sweepStop, 5.0);
+    EXPECT_EQ(read->pointCount, 3);
+    EXPECT_DOUBLE_EQ(read->points[2].sourceGamma[0].re, -0.1);
+    EXPECT_DOUBLE_EQ(read->points[2].sourceGamma[0].im, 0.2);
+    EXPECT_DOUBLE_EQ(read->points[2].loadGamma[0].re, -0.3);
+    EXPECT_DOUBLE_EQ(read->points[2].loadGamma[0].im, -0.4);
+  }
+  {
+    TempFile file(FixtureLines("multi_sweep.txt")
+                      .Set(6, Dense("Freq:", 10, "2.14 GHz"))
+                      .Set(11, Dense("Max Compression (dB) ", 24, "2"))
+                      .Set(12, Dense("Swept from/to, points:", 33, "-5.0 10.0 7"))
+                      .Set(13, Dense("Compression ref (dB):", 32, "3.5"))
+                      .Set(15, Dense("Number of sweeps", 18, "2"))
+                      .Set(18, Dense("Points", 15, "2"))
+                      .Text());
+    PowerRead read(file.path());
+    ASSERT_EQ(read.result, 0) << read.message();
+    EXPECT_DOUBLE_EQ(read->frequency, 2.14);
+    EXPECT_EQ(read->settingValue, 2);
+    EXPECT_DOUBLE_EQ(read->sweepStart, -5.0);
+    EXPECT_EQ(read->sweepPoints, 7);
+    EXPECT_DOUBLE_EQ(read->extraValue, 3.5);
+    EXPECT_EQ(read->pointCount, 2);
+    EXPECT_EQ(read->points[1].valid, 1);
+  }
+}
+
 // Which layout a file is read in: the multi-sweep layout alone sets
 // extraValue (3.5 in the fixture).
 TEST(PowerSweepLayout, MaxCompressionOnLines2To13SelectsTheMultiSweepLayout) {
