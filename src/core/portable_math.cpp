@@ -1,6 +1,8 @@
 #include "core/portable_math.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace pullfile {
 namespace {
@@ -70,6 +72,28 @@ constexpr double kHalfPi[3] = {0x1.921fb54442d18p+0, 0x1.1a62633145c07p-54,
 constexpr double kTwoOverPi = 0x1.45f306dc9c883p-1;
 constexpr double kNegligible = 0x1p-110;
 
+// floor(a), exactly, without a call into the C library, for |a| < 2^62
+// (every caller's range; a NaN never gets here).
+double FloorOf(double a) {
+  const double truncated = double(static_cast<long long>(a));
+  return truncated > a ? truncated - 1.0 : truncated;
+}
+
+// The bits of an IEEE double and the double of given bits.
+std::uint64_t BitsOf(double value) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+double OfBits(std::uint64_t bits) {
+  double value = 0.0;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+// 2^n for a normal power, -1022 <= n <= 1023.
+double TwoToThe(int n) { return OfBits(std::uint64_t(n + 1023) << 52); }
+
 // Sums the Taylor series whose term n + 1 is term n times factor divided by
 // (n + 1)(n + 2), n stepping by two, until the terms no longer count.
 Wide TaylorSum(Wide first, Wide factor, int firstIndex) {
@@ -97,7 +121,7 @@ Wide ExpSmall(Wide g) {
 
 // The angle less the nearest multiple k of pi / 2, and k modulo 4.
 Wide ReduceQuarterTurns(double radians, int* quadrant) {
-  const double k = std::floor(radians * kTwoOverPi + 0.5);
+  const double k = FloorOf(radians * kTwoOverPi + 0.5);
   Wide y{radians, 0.0};
   for (double piece : kHalfPi) y = Add(y, Negate(TwoProduct(k, piece)));
   // |k| stays below 2^30 (larger angles are tamed first): exact as an integer.
@@ -132,11 +156,13 @@ constexpr double kShortPathError = 0x1p-62;
 // kShortPathError relative can carry the value across a rounding boundary.
 bool RoundedSafely(Wide w, double* result) {
   const Wide v = QuickTwoSum(w.hi, w.lo);  // v.hi is the double nearest to the sum
-  int exponent = 0;
-  const double mantissa = std::frexp(v.hi, &exponent);
-  // At a power of two the boundary below lies closer; leave those alone.
-  if (mantissa == 0.5 || mantissa == -0.5 || mantissa == 0.0) return false;
-  const double halfUlp = std::ldexp(1.0, exponent - 54);
+  // Exponent field e and fraction of v.hi: ulp(v.hi) = 2^(e - 1075).
+  const std::uint64_t bits = BitsOf(v.hi);
+  const int field = int((bits >> 52) & 0x7FF);
+  // At a power of two the boundary below lies closer, and subnormals and
+  // the largest binades have no normal half ulp here: leave those alone.
+  if ((bits & 0xFFFFFFFFFFFFFull) == 0 || field < 60 || field > 2000) return false;
+  const double halfUlp = TwoToThe(field - 1076);
   if (std::fabs(v.lo) + kShortPathError * std::fabs(v.hi) >= halfUlp * (1.0 - 0x1p-20)) {
     return false;
   }
@@ -179,7 +205,7 @@ bool TenToTheShort(double x, double* result) {
   if (!(std::fabs(x) <= 300.0)) return false;
   const Wide p = TwoProduct(x, kLog2Of10.hi);
   const double tLo = p.lo + x * kLog2Of10.lo;
-  const double sixtyFourths = std::floor(p.hi * 64.0 + 0.5);
+  const double sixtyFourths = FloorOf(p.hi * 64.0 + 0.5);
   const double dHi = p.hi - sixtyFourths / 64.0;
   const Wide r = TwoProduct(dHi, kLn2.hi);
   const double h = r.hi;
@@ -190,12 +216,12 @@ bool TenToTheShort(double x, double* result) {
   const Wide series =
       Add(QuickTwoSum(1.0, h), Wide{0.5 * square.hi, rLo + (h * rLo + 0.5 * square.lo + tail)});
   // N = 64 n + j with j from -32 to 31.
-  const double n = std::floor(sixtyFourths / 64.0 + 0.5);
+  const double n = FloorOf(sixtyFourths / 64.0 + 0.5);
   const int j = int(sixtyFourths - 64.0 * n);
   const Wide power = Multiply(ShortPathTables().twoToThe[j + 32], series);
   double rounded = 0.0;
   if (!RoundedSafely(power, &rounded)) return false;
-  *result = std::ldexp(rounded, int(n));
+  *result = rounded * TwoToThe(int(n));  // exact: 10^x is normal for |x| <= 300
   return true;
 }
 
@@ -211,7 +237,7 @@ bool SineCosineShort(Wide y, SineCosine* out) {
   const bool negative = y.hi < 0.0;
   const Wide a = negative ? Negate(y) : y;
   if (a.hi < 0x1p-20 || a.hi > 0.79) return false;
-  const double j = std::floor(a.hi * 128.0 + 0.5);
+  const double j = FloorOf(a.hi * 128.0 + 0.5);
   const Wide b = Add(a, Wide{-j / 128.0, 0.0});
   const double h = b.hi, h2 = h * h;
   const Wide sinB = Add(b, Wide{-h * h2 * (1.0 / 6 - h2 * (1.0 / 120 - h2 / 5040)), 0.0});
