@@ -95,6 +95,27 @@ TEST(BiasSweep, BiasModeSettingAndSweptBias) {
   }
 }
 
+// 'User params = n' or 'User n'; without a names line all 25 entries
+// take their default names, the uncounted ones with present 0.
+TEST(BiasSweep, UserCountRuleAndDefaultNames) {
+  struct Case {
+    const char* countLine;
+    int count;
+  };
+  for (const Case& c : {Case{"User 2", 2}, Case{"User = 2", 0}, Case{"User params = 1", 1}}) {
+    SCOPED_TRACE(c.countLine);
+    TempFile file(FixtureLines("bias_sweep.txt").Set(12, c.countLine).Remove(13).Text());
+    BiasRead read(file.path());
+    ASSERT_EQ(read.result, 0) << read.message();
+    const ParameterCatalog& catalog = read->catalog;
+    EXPECT_EQ(catalog.userCount, c.count);
+    EXPECT_STREQ(catalog.userEntries[0].name, "User_1");
+    EXPECT_STREQ(catalog.userEntries[24].name, "User_25");
+    EXPECT_EQ(catalog.userEntries[0].present, c.count > 0 ? 1 : 0);
+    EXPECT_EQ(catalog.userEntries[24].present, 0);
+  }
+}
+
 TEST(BiasSweep, FrequencyAndBiasValueLines) {
   {
     TempFile file(FixtureLines("bias_sweep.txt").Set(4, "Frequency: 0.9").Text());

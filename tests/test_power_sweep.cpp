@@ -248,6 +248,40 @@ TEST(PowerSweepMulti, LineThreeIsADateLineUnlessItNamesTheBias) {
   }
 }
 
+// The single-sweep layout takes the count right after "User" only; the
+// multi-sweep layout also after the "=" of 'User params = n'.  Both give
+// default names to the counted entries only.
+TEST(PowerSweep, UserCountRuleAndDefaultNamesOfEachLayout) {
+  struct Case {
+    const char* name;
+    FixtureLines lines;
+    int count;
+    const char* firstName;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"single, 'User params = 2'",
+                   std::move(FixtureLines("single_sweep.txt").Set(8, "User params = 2")), 0, ""});
+  cases.push_back({"single, no names line", std::move(FixtureLines("single_sweep.txt").Remove(9)),
+                   2, "User_1"});
+  cases.push_back(
+      {"multi, 'User 1'", std::move(FixtureLines("multi_sweep.txt").Set(7, "User 1")), 1, "Tcase"});
+  cases.push_back(
+      {"multi, 'User = 1'", std::move(FixtureLines("multi_sweep.txt").Set(7, "User = 1")), 0, ""});
+  cases.push_back(
+      {"multi, no names line", std::move(FixtureLines("multi_sweep.txt").Remove(8)), 1, "User_1"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFile file(c.lines.Text());
+    PowerRead read(file.path());
+    ASSERT_EQ(read.result, 0) << read.message();
+    const ParameterCatalog& catalog = read->catalog;
+    EXPECT_EQ(catalog.userCount, c.count);
+    EXPECT_STREQ(catalog.userEntries[0].name, c.firstName);
+    EXPECT_STREQ(catalog.userEntries[c.count].name, "");
+    EXPECT_STREQ(catalog.userEntries[24].name, "");
+  }
+}
+
 TEST(PowerSweepSingle, AnLsnaLineIsTakenAsTheSettingLine) {
   TempFile file(FixtureLines("single_sweep.txt")
                     .Set(11, "LSNA data: pairs = 1 harmonics = 0 sidebands = 0 scale = 1.0 yes")

@@ -121,6 +121,13 @@ TEST(ToneSweep, ADataLineOfMoreThan1000CharactersIsTwoDataLines) {
 }
 
 TEST(ToneSweep, UserCountAfterTheFirstEquals) {
+  // 'User 2' has no "=": no parameters under this reader's rule.
+  {
+    TempFile file(FixtureLines("tone_sweep.txt").Set(kUserLine, "User 2").Text());
+    ToneRead read(file.path());
+    ASSERT_EQ(read.result, 0) << read.message();
+    EXPECT_EQ(read->catalog.userCount, 0);
+  }
   for (const char* line : {"User params = 2", "User = 2"}) {
     SCOPED_TRACE(line);
     TempFile file(FixtureLines("tone_sweep.txt").Set(kUserLine, line).Text());
