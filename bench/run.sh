@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in Release, generates the bench files (once; they
-# are kept under build/bench/bench/data), times every reader against the
+# are kept under build/bench/bench/data, or $PULLFILE_BENCH_DATA), times every reader against the
 # strtod floor and writes the summary table into docs/performance.md.
 # Extra arguments go to the benchmark program, e.g. --quick for the files
 # below 100,000 points or --benchmark_filter=fixed.
@@ -13,7 +13,8 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DPULLFILE_BENCH=ON \
 cmake --build "$build" -j"$(nproc)" --target pullfile_bench pullfile_peak
 
 table="$build/bench/table.md"
-"$build/bench/pullfile_bench" --table="$table" "$@"
+data="${PULLFILE_BENCH_DATA:-$build/bench/data}"
+"$build/bench/pullfile_bench" --data_dir="$data" --table="$table" "$@"
 
 # The table of a full run goes into the performance notes, between the
 # markers, with the machine it was measured on.
