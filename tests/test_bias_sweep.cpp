@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/data_line.h"
+#include "core/memory.h"
 #include "support/fixture.h"
 #include "support/swept_read.h"
 
@@ -266,6 +267,27 @@ TEST(BiasSweep, WaveDataAfterTheDataLines) {
 
 // No bias value announced: no point is stored, but the first point keeps
 // what the "Gamma_dut" line put there, counts included.
+// Wave data that the file's budget allows for the first point only: the
+// read fails with no points counted, yet the first point keeps its arrays
+// until the release, which frees all 51 points whatever the count.
+TEST(BiasSweep, WaveDataThatRunsOutAfterTheFirstPoint) {
+  // Two waves of one entry of 2 s + 1 values take about 64 s bytes.
+  const auto sidebands = ContentBudget::kSlack * 6 / 10 / 64;
+  TempFile file(FixtureLines("bias_sweep.txt")
+                    .Insert(kUnitsLine + 1, "LSNA data: pairs = 1 harmonics = 0 sidebands = " +
+                                                std::to_string(sidebands) + " scale = 1.0")
+                    .Text());
+  BiasRead read(file.path());
+  EXPECT_EQ(read.result, 1);
+  EXPECT_EQ(read.message(), "Not enough memory for the LSNA data");
+  EXPECT_EQ(read->pointCount, 0);
+  EXPECT_NE(read->points[0].lsna.waves, nullptr);
+  EXPECT_EQ(read->points[1].lsna.waves, nullptr);
+  EXPECT_EQ(read->points[2].lsna.pairCount, 0);
+  EXPECT_EQ(FreeBiasSweepData(read.record.get()), 0);
+  ExpectNoWaveData(*read);
+}
+
 TEST(BiasSweep, ACountOfZeroKeepsTheCoefficientsInTheFirstPoint) {
   TempFile file(FixtureLines("bias_sweep.txt")
                     .Set(kListLine, "Swept I_out, 0")
