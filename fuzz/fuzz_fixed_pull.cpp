@@ -16,9 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fuzz::ErrorBuffer error;
   auto record = fuzz::NewRecord<FixedPullData>();
   error.Check(ReadFixedPullFile(kind, file.path(), record.get(), error.text()));
-  test::Digest(*record);
+  test::Touch(*record);
   FreeFixedPullData(record.get());
-  test::Digest(*record);
+  test::Touch(*record);
   FreeFixedPullData(record.get());
   return 0;
 }

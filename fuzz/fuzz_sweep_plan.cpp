@@ -22,13 +22,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::fprintf(stderr, "contract broken: planLayout %d\n", int(layout));
     std::abort();
   }
-  test::Digest(*plan);
-  test::Digest(*older);
+  test::Touch(*plan);
+  test::Touch(*older);
   for (int round = 0; round < 2; ++round) {
     FreeSweepPlanData(plan.get());
     FreeSweepPlanDataOld(older.get());
-    test::Digest(*plan);
-    test::Digest(*older);
+    test::Touch(*plan);
+    test::Touch(*older);
   }
   return 0;
 }

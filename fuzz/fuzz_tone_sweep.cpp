@@ -13,9 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fuzz::ErrorBuffer error;
   auto record = fuzz::NewRecord<ToneSweepData>();
   error.Check(ReadToneSweepFile(file.path(), record.get(), error.text()));
-  test::Digest(*record);
+  test::Touch(*record);
   FreeToneSweepData(record.get());
-  test::Digest(*record);
+  test::Touch(*record);
   FreeToneSweepData(record.get());
   return 0;
 }

@@ -6,6 +6,7 @@
 // that is smaller than its counts say.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "pullfile/pullfile.h"
@@ -18,5 +19,14 @@ std::string Digest(const BiasSweepData& data);
 std::string Digest(const ToneSweepData& data);
 std::string Digest(const SweepPlanData& data);
 std::string Digest(const SweepPlanDataOld& data);
+
+// The same walk without keeping the bytes (for fuzzing): every element is
+// still read, and a checksum of a few bytes of each comes back.
+std::uint64_t Touch(const FixedPullData& data);
+std::uint64_t Touch(const PowerSweepData& data);
+std::uint64_t Touch(const BiasSweepData& data);
+std::uint64_t Touch(const ToneSweepData& data);
+std::uint64_t Touch(const SweepPlanData& data);
+std::uint64_t Touch(const SweepPlanDataOld& data);
 
 }  // namespace pullfile::test
