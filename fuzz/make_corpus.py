@@ -11,8 +11,10 @@ Two kinds of seed:
              NUL and high bytes, CR-only and LF-only line ends, huge wave
              data announcements and huge plans.
 Seeds of the fixed pull target begin with one byte that selects the pull
-kind (its value modulo 6).  Findings that were fixed live in
-corpus/<target>/finding_* and are never rewritten by this script.
+kind (its value modulo 6).  This script never rewrites the other seeds:
+corpus/<target>/finding_* are the inputs of fixed findings, and
+corpus/<target>/fuzzed_* the small inputs that longer fuzz runs found to
+reach new code (kept so that short runs start from there).
 
 Usage: fuzz/make_corpus.py   (from anywhere; rewrites copy_* and hostile_*)
 """
