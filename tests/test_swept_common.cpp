@@ -221,6 +221,21 @@ TEST(SweptPoints, WhatLaterPointsTakeFromTheFirst) {
   }
 }
 
+// A comment line is known by its first byte alone: "!" or NUL.  A line
+// that begins with a blank is a data line, even an empty-looking one.
+TEST(SweptPoints, CommentLinesAreKnownByTheirFirstByte) {
+  using namespace std::string_literals;
+  Block b("header\n!one\n"s + "\0 nul\n"s + " ! note\n2.5000 1.0000 3.0000\n");
+  ColumnMap map{};
+  MapColumnHeader(b.fresh, "Freq Pin_avail_dBm Pout_dBm", &b.catalog, &map);
+  MeasuredPoint points[2] = {};
+  ASSERT_EQ(ReadSweepPoints(b.in, b.catalog, map, points, 2, GammaRule::kAllValues), 2);
+  EXPECT_EQ(points[0].valid, 1);
+  EXPECT_EQ(points[0].freq, 0.0);  // ' ! note' holds no number
+  EXPECT_DOUBLE_EQ(points[1].freq, 2.5);
+  EXPECT_DOUBLE_EQ(points[1].pout, FromDb(3.0));
+}
+
 TEST(SweptHeadLines, LabelDateAndFrequency) {
   struct DateCase {
     const char* line;
