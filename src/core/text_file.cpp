@@ -78,8 +78,13 @@ bool TextFile::ReadLine(LineBuffer& line, std::size_t limit) {
     // Copy a run free of CR and LF in one go.
     const std::size_t available = std::size_t(end_ - next_);
     const std::size_t want = std::min(available, room - count);
-    std::size_t run = 0;
-    while (run < want && next_[run] != '\n' && next_[run] != '\r') ++run;
+    // The run ends at the first LF or CR; memchr finds both far faster than
+    // a loop over the bytes.
+    const void* lineFeed = std::memchr(next_, '\n', want);
+    std::size_t run = lineFeed ? std::size_t(static_cast<const char*>(lineFeed) - next_) : want;
+    if (const void* carriageReturn = std::memchr(next_, '\r', run)) {
+      run = std::size_t(static_cast<const char*>(carriageReturn) - next_);
+    }
     std::memcpy(out + count, next_, run);
     count += run;
     next_ += run;
