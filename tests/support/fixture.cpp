@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <thread>
 
@@ -22,11 +23,15 @@ std::string WithLineEnds(std::string_view text, LineEnds ends) {
 
 TempFile::TempFile(std::string_view text, LineEnds ends) {
   static std::atomic<unsigned long> counter{0};
+  // Test programs run side by side, and thread ids repeat from one process
+  // to the next on Windows: a random number drawn once per process keeps
+  // their names apart.
+  static const unsigned process = std::random_device{}();
   const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
   const auto thread = std::hash<std::thread::id>{}(std::this_thread::get_id());
   path_ = (std::filesystem::temp_directory_path() /
-           ("pullfile_test_" + std::to_string(stamp) + "_" + std::to_string(thread % 100000) +
-            "_" + std::to_string(counter++) + ".txt"))
+           ("pullfile_test_" + std::to_string(process) + "_" + std::to_string(stamp) + "_" +
+            std::to_string(thread % 100000) + "_" + std::to_string(counter++) + ".txt"))
               .string();
   std::ofstream out(path_, std::ios::binary);
   out << WithLineEnds(text, ends);
