@@ -83,7 +83,8 @@ struct Result {
   std::string problem;  // why the reader could not be timed
   std::vector<double> floorSeconds;
   std::vector<double> readerSeconds;
-  std::vector<double> freshSeconds;  // one read in a process of its own
+  std::vector<double> freshSeconds;       // one read in a process of its own
+  std::vector<double> freshFloorSeconds;  // the floor likewise
 };
 
 double Median(std::vector<double> values) {
@@ -109,26 +110,36 @@ Written Prepare(const Case& c, const std::string& path) {
   return written;
 }
 
-// The peak tool reads the file once in a process of its own; three such
-// processes give the peak and the time of a read in a fresh process.
-void MeasurePeak(const Case& c, const std::string& path, Result* r) {
+// Runs the peak tool once; its "key=value" fields.
+std::map<std::string, std::string> RunPeakTool(const char* kind, const std::string& path) {
   const std::string out = path + ".peak";
-  const std::string command = std::string("\"") + PULLFILE_PEAK_TOOL + "\" " + c.peakKind + " \"" +
-                              path + "\" > \"" + out + "\"";
+  const std::string command =
+      std::string("\"") + PULLFILE_PEAK_TOOL + "\" " + kind + " \"" + path + "\" > \"" + out + "\"";
+  std::map<std::string, std::string> fields;
+  if (std::system(command.c_str()) != 0) return fields;
+  std::ifstream in(out);
+  std::string line;
+  std::getline(in, line);
+  std::replace(line.begin(), line.end(), '=', ' ');
+  std::istringstream words(line);
+  std::string key, value;
+  while (words >> key >> value) fields[key] = value;
+  return fields;
+}
+
+// The peak tool reads the file once in a process of its own; three such
+// processes, in turns with three of the floor, give the peak and the times
+// of a read and of the floor in a fresh process.
+void MeasurePeak(const Case& c, const std::string& path, Result* r) {
   for (int run = 0; run < 3; ++run) {
-    if (std::system(command.c_str()) != 0) return;
-    std::ifstream in(out);
-    std::string line;
-    std::getline(in, line);
-    std::replace(line.begin(), line.end(), '=', ' ');
-    std::istringstream fields(line);
-    std::string key, value;
-    while (fields >> key >> value) {
-      if (key == "peak_bytes")
-        r->peakBytes = std::max(r->peakBytes, std::int64_t(std::stoll(value)));
-      if (key == "checksum") r->checksum = value;
-      if (key == "read_seconds") r->freshSeconds.push_back(std::stod(value));
-    }
+    auto floor = RunPeakTool("floor", path);
+    if (floor.count("read_seconds"))
+      r->freshFloorSeconds.push_back(std::stod(floor["read_seconds"]));
+    auto fields = RunPeakTool(c.peakKind, path);
+    if (!fields.count("read_seconds")) return;
+    r->peakBytes = std::max(r->peakBytes, std::int64_t(std::stoll(fields["peak_bytes"])));
+    r->checksum = fields["checksum"];
+    r->freshSeconds.push_back(std::stod(fields["read_seconds"]));
   }
 }
 
@@ -204,8 +215,9 @@ std::string Format(const char* format, double value) {
 std::string Summary(const std::vector<Case>& cases, const std::vector<Result>& results) {
   std::ostringstream t;
   t << "| File | Reader | File MB | Points | Reader ms | Floor ms | Reader / floor | "
-       "Reader MB/s | Points/s | Fresh process ms | Records MB | Peak MB | Peak limit MB |\n"
-    << "|---|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|\n";
+       "Reader MB/s | Points/s | Fresh process: reader ms | floor ms | reader / floor | "
+       "Records MB | Peak MB | Peak limit MB |\n"
+    << "|---|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|\n";
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const Result& r = results[i];
     const double reader = Median(r.readerSeconds), floor = Median(r.floorSeconds);
@@ -213,13 +225,16 @@ std::string Summary(const std::vector<Case>& cases, const std::vector<Result>& r
     t << "| " << cases[i].file << " | " << cases[i].reader << " | " << Format("%.1f", mb) << " | "
       << r.storedPoints << " | ";
     if (!r.problem.empty() || reader <= 0) {
-      t << "not timed: " << r.problem << " | | | | | | | | |\n";
+      t << (r.problem.empty() ? "not run" : "not timed: " + r.problem)
+        << " | | | | | | | | | | |\n";
       continue;
     }
     t << Format("%.1f", reader * 1e3) << " | " << Format("%.1f", floor * 1e3) << " | "
       << Format("%.2f", reader / floor) << " | " << Format("%.0f", mb / reader) << " | "
       << Format("%.3g", double(r.storedPoints) / reader) << " | "
       << Format("%.1f", Median(r.freshSeconds) * 1e3) << " | "
+      << Format("%.1f", Median(r.freshFloorSeconds) * 1e3) << " | "
+      << Format("%.2f", Median(r.freshSeconds) / Median(r.freshFloorSeconds)) << " | "
       << Format("%.1f", double(r.recordBytes) / 1e6) << " | "
       << Format("%.1f", double(r.peakBytes) / 1e6) << " | "
       << Format("%.1f", (1.1 * double(r.recordBytes) + 16e6) / 1e6) << " |\n";

@@ -4,6 +4,7 @@
 // this one read:
 //
 //   pullfile_peak fixed|sweep|plan <file>
+//   pullfile_peak floor <file>     (the strtod floor alone, for its time)
 //
 // prints "status=0 points=... record_bytes=... peak_bytes=... checksum=...
 // read_seconds=...", the last being the time of the read call alone in this
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <string>
 
+#include "floor.h"
 #include "records.h"
 
 #if defined(__unix__) || defined(__APPLE__)
@@ -47,9 +49,18 @@ bool KindOf(const char* name, pullfile::bench::ReaderKind* kind) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "floor") == 0) {
+    pullfile::bench::FloorResult floor;
+    const auto start = std::chrono::steady_clock::now();
+    const bool read = pullfile::bench::ReadFloor(argv[2], &floor);
+    const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+    std::printf("numbers=%lld sum=%g read_seconds=%.6f\n", static_cast<long long>(floor.numbers),
+                floor.sum, seconds.count());
+    return read ? 0 : 1;
+  }
   pullfile::bench::ReaderKind kind{};
   if (argc != 3 || !KindOf(argv[1], &kind)) {
-    std::fprintf(stderr, "usage: %s fixed|sweep|plan <file>\n", argv[0]);
+    std::fprintf(stderr, "usage: %s fixed|sweep|plan|floor <file>\n", argv[0]);
     return 2;
   }
   pullfile::bench::ReaderRun run(kind);
