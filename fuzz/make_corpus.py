@@ -42,7 +42,9 @@ BASE_FILES = {
                    (None, "swept_power_multi.txt")],
 }
 
-COUNTS = [b"-1", b"0", b"26", b"52", b"102", b"32767", b"99999999999"]
+# Capacities + 1: sweep levels (6), gamma harmonics (10), user parameters
+# (25), bias points (51), sweep points (101), plan frequencies (401).
+COUNTS = [b"-1", b"0", b"7", b"11", b"26", b"52", b"102", b"402", b"32767", b"99999999999"]
 
 
 def targets_of(content):
