@@ -32,6 +32,7 @@
 #include "core/scan.h"
 #include "core/text.h"
 #include "core/text_file.h"
+#include "sweep_plan/plan_input.h"
 #include "sweep_plan/plan_lines.h"
 #include "sweep_plan/point_tree.h"
 #include "sweep_plan/sweep_plan.h"
@@ -91,17 +92,10 @@ class CurrentPlanReader {
  public:
   CurrentPlanReader(const char* path, const ParameterCatalog& catalog, SweepPlanData* data,
                     char* errorText)
-      : path_(path), catalog_(catalog), data_(*data), error_(errorText) {}
+      : input_(path, errorText, kLineLimit), catalog_(catalog), data_(*data) {}
 
   int16_t Read() {
-    if (path_[0] == '\0') {
-      WriteError(error_, "Filename not specified");
-      return 1;
-    }
-    if (!file_.Open(path_)) {
-      WriteError(error_, "Could not open sweep plan data file <%.*s>", PathText{path_});
-      return 1;
-    }
+    if (!input_.Open("sweep plan data file")) return 1;
     if (!ReadTitle()) return kNotCurrentLayout;
     ReleaseSweepPlanData(&data_);
     // A block that contradicts itself (no "=", a frequency off the table)
@@ -114,41 +108,29 @@ class CurrentPlanReader {
   }
 
  private:
-  const char* text() const { return line_.c_str(); }
+  const char* text() const { return input_.text(); }
 
-  // End of the file reads as an empty line, never as the previous one.
-  bool NextLine() {
-    if (file_.ReadLine(line_, kLineLimit)) return true;
-    line_.text[0] = '\0';
-    line_.length = 0;
-    return false;
-  }
-  // A line that the plan's structure needs: its absence fails the read.
-  bool RequireLine() { return NextLine() || Malformed(); }
-
-  bool Malformed() {
-    WriteError(error_, "Error reading sweep plan data file <%.*s>", PathText{path_});
-    return false;
-  }
   // A failure that hands the host the tree as far as it was read.
   bool KeepingTree(bool failed) {
     treeKept_ = true;
     return failed;
   }
   bool BeyondCapacity(const char* what, int count, int most) {
-    WriteError(error_, "Error reading sweep plan data file <%.*s>: %d %s, at most %d",
-               PathText{path_}, count, what, most);
+    WriteError(input_.error(), "Error reading sweep plan data file <%.*s>: %d %s, at most %d",
+               PathText{input_.path()}, count, what, most);
     return false;
   }
   bool OutOfMemory() {
-    WriteError(error_, "Not enough memory in sweep plan data file <%.*s>", PathText{path_});
+    WriteError(input_.error(), "Not enough memory in sweep plan data file <%.*s>",
+               PathText{input_.path()});
     return false;
   }
 
   bool ReadTitle() {
-    NextLine();
+    input_.NextLine();
     if (Contains(text(), "Power sweep plan data file")) return true;
-    WriteError(error_, "File <%.*s> is not a sweep plan data file", PathText{path_});
+    WriteError(input_.error(), "File <%.*s> is not a sweep plan data file",
+               PathText{input_.path()});
     return false;
   }
 
@@ -160,18 +142,18 @@ class CurrentPlanReader {
   }
 
   bool ReadHeader() {
-    if (!RequireLine()) return false;
-    ReadPlanLabel(line_, data_.label);
-    if (!RequireLine()) return false;
-    ReadPlanDate(line_, data_.dateTime);
+    if (!input_.RequireLine()) return false;
+    ReadPlanLabel(input_.line(), data_.label);
+    if (!input_.RequireLine()) return false;
+    ReadPlanDate(input_.line(), data_.dateTime);
     return ReadFrequencyCount() && ReadSweepCount() && ReadSweepVariables();
   }
 
   // "Frequencies = 2"
   bool ReadFrequencyCount() {
-    if (!RequireLine()) return false;
+    if (!input_.RequireLine()) return false;
     const char* equals = After(text(), '=');
-    if (equals == nullptr) return Malformed();
+    if (equals == nullptr) return input_.Malformed();
     int16_t count = 0;
     ScanShort(equals, &count);
     if (count > kMaxPlanFrequencies) {
@@ -183,9 +165,9 @@ class CurrentPlanReader {
 
   // "Sweeps = 2"; a negative count sweeps nothing.
   bool ReadSweepCount() {
-    if (!RequireLine()) return false;
+    if (!input_.RequireLine()) return false;
     const char* equals = After(text(), '=');
-    if (equals == nullptr) return Malformed();
+    if (equals == nullptr) return input_.Malformed();
     int16_t count = 0;
     ScanShort(equals, &count);
     if (count > kLevels) return BeyondCapacity("sweep variables", count, kLevels);
@@ -196,22 +178,22 @@ class CurrentPlanReader {
   // "Sweep 1: <Pout> <dBm>", one line per level, outermost first.
   bool ReadSweepVariables() {
     for (int j = 0; j < data_.sweepCount; ++j) {
-      if (!RequireLine()) return false;
+      if (!input_.RequireLine()) return false;
       const char* nameOpen = std::strchr(text(), '<');
-      if (nameOpen == nullptr) return Malformed();
+      if (nameOpen == nullptr) return input_.Malformed();
       CopyBracketed(data_.sweepName[j], nameOpen);
-      if (LookupSweepKind(data_.sweepName[j], &data_.sweepKind[j]) != 0) return Malformed();
+      if (LookupSweepKind(data_.sweepName[j], &data_.sweepKind[j]) != 0) return input_.Malformed();
       const char* unitOpen = std::strchr(nameOpen + 1, '<');
-      if (unitOpen == nullptr) return Malformed();
+      if (unitOpen == nullptr) return input_.Malformed();
       CopyBracketed(data_.sweepUnit[j], unitOpen);
     }
-    return RequireLine();  // the table heading
+    return input_.RequireLine();  // the table heading
   }
 
   // "1.900 2 3": the frequency and the step count of each sweep level.
   bool ReadFrequencyTable() {
     for (int f = 0; f < data_.frequencyCount; ++f) {
-      if (!RequireLine()) return false;
+      if (!input_.RequireLine()) return false;
       const char* cursor = text();
       ReadNextNumber(&cursor, &tableFrequency_[f]);
       for (int j = 0; j < kLevels; ++j) {
@@ -231,7 +213,7 @@ class CurrentPlanReader {
   // (every point takes a line), so a few hostile bytes cannot make us
   // allocate without bound.
   bool BuildTree() {
-    if (!TreeWithinFile(steps_, data_.frequencyCount, file_.Size()) ||
+    if (!TreeWithinFile(steps_, data_.frequencyCount, input_.file().Size()) ||
         BuildPointTree(&data_, steps_) != 0) {
       return OutOfMemory();
     }
@@ -248,7 +230,7 @@ class CurrentPlanReader {
       Lower(e);
       e.name[0] = e.unit[0] = '\0';
     }
-    NextLine();
+    input_.NextLine();
     if (!ReadUserCount()) return false;
     ReadUserNames();
     ReadUserUnits();
@@ -271,7 +253,7 @@ class CurrentPlanReader {
       Raise(c.userEntries[i]);
       c.userEntries[i].name[0] = c.userEntries[i].unit[0] = '\0';
     }
-    NextLine();
+    input_.NextLine();
     return true;
   }
 
@@ -289,7 +271,7 @@ class CurrentPlanReader {
     for (int i = 0; i < c.userCount; ++i) {
       TakeToken(&cursor, c.userEntries[i].name, sizeof c.userEntries[i].name);
     }
-    NextLine();
+    input_.NextLine();
   }
 
   void ReadUserUnits() {
@@ -299,11 +281,11 @@ class CurrentPlanReader {
     for (int i = 0; i < c.userCount; ++i) {
       TakeToken(&cursor, c.userEntries[i].unit, sizeof c.userEntries[i].unit);
     }
-    NextLine();
+    input_.NextLine();
   }
 
   int16_t ReadBlocks() {
-    ContentBudget budget(file_.Size());
+    ContentBudget budget(input_.file().Size());
     const int n = data_.frequencyCount;
     for (int f = 0; f < n; ++f) {
       if (!ReadBlockHead(f)) return 1;
@@ -320,7 +302,7 @@ class CurrentPlanReader {
         }
         return 0;
       }
-      if (f < n - 1 && !RequireLine()) return 1;  // block separator
+      if (f < n - 1 && !input_.RequireLine()) return 1;  // block separator
     }
     return 0;
   }
@@ -335,22 +317,22 @@ class CurrentPlanReader {
   bool ReadBlockFrequency(int f) {
     double& frequency = data_.frequencies[f];
     frequency = tableFrequency_[f];
-    if (!RequireLine()) return false;
+    if (!input_.RequireLine()) return false;
     const char* equals = After(text(), '=');
-    if (equals == nullptr) return KeepingTree(Malformed());
+    if (equals == nullptr) return KeepingTree(input_.Malformed());
     ScanDouble(equals, &frequency);
     if (std::fabs(frequency - tableFrequency_[f]) <= kFrequencyTolerance) return true;
-    WriteError(error_, "Frequency mismatch at %s GHz in sweep plan data file <%.*s>",
-               FixedDecimals(frequency).text, PathText{path_});
+    WriteError(input_.error(), "Frequency mismatch at %s GHz in sweep plan data file <%.*s>",
+               FixedDecimals(frequency).text, PathText{input_.path()});
     return KeepingTree(false);
   }
 
   bool ReadLsnaAnnouncement() {
     lsna_ = LsnaHeader{};
-    if (!RequireLine()) return false;
+    if (!input_.RequireLine()) return false;
     if (!Contains(text(), "LSNA data:")) return true;
     ParseLsnaHeader(text(), &lsna_);
-    return RequireLine();
+    return input_.RequireLine();
   }
 
   // "Source gammas = 1 Load gammas = 2".  A negative count reads no pairs
@@ -358,22 +340,22 @@ class CurrentPlanReader {
   bool ReadGammaCounts() {
     const char* first = After(text(), '=');
     const char* second = After(first, '=');
-    if (second == nullptr) return KeepingTree(Malformed());
+    if (second == nullptr) return KeepingTree(input_.Malformed());
     sourcePairs_ = loadPairs_ = 0;
     ScanShort(first, &sourcePairs_);
     ScanShort(second, &loadPairs_);
     if (sourcePairs_ > PULLFILE_GAMMA_HARMONICS || loadPairs_ > PULLFILE_GAMMA_HARMONICS) {
-      WriteError(error_,
+      WriteError(input_.error(),
                  "Error reading sweep plan data file <%.*s>: %d source and %d load gamma "
                  "pairs per point, at most 10 each",
-                 PathText{path_}, int(sourcePairs_), int(loadPairs_));
+                 PathText{input_.path()}, int(sourcePairs_), int(loadPairs_));
       return false;
     }
     return true;
   }
 
   bool ReadColumnHeader() {
-    if (!RequireLine()) return false;
+    if (!input_.RequireLine()) return false;
     const ParameterCatalog source = data_.catalog;
     map_ = ColumnMap{};
     MapColumnHeader(source, text(), &data_.catalog, &map_);
@@ -382,7 +364,7 @@ class CurrentPlanReader {
 
   void ReadPoints(Subtree tree, const FrequencySteps& steps) {
     ForEachPoint(tree, steps, [&](MeasuredPoint& point) {
-      if (!file_.ReadLine(line_, kLineLimit)) {
+      if (!input_.NextLine()) {
         fileEnded_ = true;
         return false;
       }
@@ -426,24 +408,21 @@ class CurrentPlanReader {
     int16_t status = 0;
     ForEachPoint(tree, steps, [&](MeasuredPoint& point) {
       if (point.valid == 0) {
-        if (!file_.ReadLine(line_, kLineLimit)) fileEnded_ = true;
+        if (!input_.NextLine()) fileEnded_ = true;
         return true;
       }
       PrepareLsna(&point.lsna, lsna_, point.freq);
-      status = AllocLsnaData(&point.lsna, error_, budget);
+      status = AllocLsnaData(&point.lsna, input_.error(), budget);
       if (status != 0) return false;
-      if (ReadLsnaData(file_, &point.lsna) != 0 && file_.AtEnd()) fileEnded_ = true;
+      if (ReadLsnaData(input_.file(), &point.lsna) != 0 && input_.file().AtEnd()) fileEnded_ = true;
       return true;
     });
     return status;
   }
 
-  const char* path_;
+  PlanInput input_;
   const ParameterCatalog& catalog_;
   SweepPlanData& data_;
-  char* error_;
-  TextFile file_;
-  LineBuffer line_;
   double tableFrequency_[kMaxPlanFrequencies] = {};
   StepTable steps_;
   LsnaHeader lsna_;

@@ -18,7 +18,6 @@
 //                     sweep: three lines not interpreted, "Points = 5", the gamma
 //                     line "(0.10 0.20) (0.30 -0.40)" of the present tuners,
 //                     column header, data lines; then the points' wave data
-#include <cstring>
 
 #include "core/catalog.h"
 #include "core/data_line.h"
@@ -29,8 +28,8 @@
 #include "core/scan.h"
 #include "core/text.h"
 #include "core/text_file.h"
-#include "fixed_pull/fixed_pull.h"
 #include "sweep_plan/old_plan_arrays.h"
+#include "sweep_plan/plan_input.h"
 #include "sweep_plan/plan_lines.h"
 #include "sweep_plan/sweep_plan.h"
 
@@ -56,23 +55,17 @@ class OlderPlanReader {
  public:
   OlderPlanReader(const char* path, const ParameterCatalog& catalog, SweepPlanDataOld* data,
                   char* errorText)
-      : path_(path), catalog_(catalog), data_(*data), error_(errorText) {}
+      : input_(path, errorText, kLineLimit), catalog_(catalog), data_(*data) {}
 
   int16_t Read() {
-    if (path_[0] == '\0') {
-      WriteError(error_, "Filename not specified");
-      return 1;
-    }
-    if (!file_.Open(path_)) {
-      WriteError(error_, "Could not open sweep plan data file <%.*s>", PathText{path_});
-      return 1;
-    }
-    limit_ = EntryLimit(file_.Size());
-    budget_ = ContentBudget(file_.Size());
-    NextLine();
+    if (!input_.Open("sweep plan data file")) return 1;
+    limit_ = EntryLimit(input_.file().Size());
+    budget_ = ContentBudget(input_.file().Size());
+    input_.NextLine();
     if (!Contains(text(), "Sweep plan data file")) {
-      file_.Close();
-      return ReadSweptPull(path_, ParameterCatalog(catalog_), kTunerNames, &data_, error_);
+      input_.Close();
+      return ReadSweptPull(input_.path(), ParameterCatalog(catalog_), kTunerNames, &data_,
+                           input_.error());
     }
     if (data_.frequencyCount != 0) ReleaseSweepPlanDataOld(&data_);
     // A failed read holds nothing: the host has nothing to release.
@@ -82,24 +75,11 @@ class OlderPlanReader {
   }
 
  private:
-  const char* text() const { return line_.c_str(); }
+  const char* text() const { return input_.text(); }
 
-  // End of the file reads as an empty line, never as the previous one.
-  bool NextLine() {
-    if (file_.ReadLine(line_, kLineLimit)) return true;
-    line_.text[0] = '\0';
-    line_.length = 0;
-    return false;
-  }
-  // Every header line must be there.
-  bool RequireLine() { return NextLine() || Malformed(); }
-
-  bool Malformed() {
-    WriteError(error_, "Error reading sweep plan data file <%.*s>", PathText{path_});
-    return false;
-  }
   bool OutOfMemory() {
-    WriteError(error_, "Not enough memory in sweep plan data file <%.*s>", PathText{path_});
+    WriteError(input_.error(), "Not enough memory in sweep plan data file <%.*s>",
+               PathText{input_.path()});
     return false;
   }
 
@@ -116,22 +96,22 @@ class OlderPlanReader {
   }
 
   bool ReadLabelAndDate() {
-    if (!RequireLine()) return false;
-    ReadPlanLabel(line_, data_.label);
-    if (!RequireLine()) return false;
-    ReadPlanDate(line_, data_.dateTime);
+    if (!input_.RequireLine()) return false;
+    ReadPlanLabel(input_.line(), data_.label);
+    if (!input_.RequireLine()) return false;
+    ReadPlanDate(input_.line(), data_.dateTime);
     return true;
   }
 
   // The swept tuner line, then the line of the other tuners present.  The
   // prematch tuners have no coefficient on the gamma lines.
   bool ReadTuners() {
-    if (!RequireLine()) return false;
+    if (!input_.RequireLine()) return false;
     for (int t = 0; t < PULLFILE_TUNERS; ++t) {
       const int16_t named = Contains(text(), kTunerNames[t]) ? 1 : 0;
       data_.tunerPresent[t] = data_.tunerSwept[t] = named;
     }
-    if (!RequireLine()) return false;
+    if (!input_.RequireLine()) return false;
     for (int t = 0; t < PULLFILE_TUNERS; ++t) {
       if (t == TunerSourcePrematch || t == TunerLoadPrematch) {
         data_.tunerPresent[t] = 0;
@@ -145,14 +125,14 @@ class OlderPlanReader {
   // "Frequencies, 2", a line not interpreted, then "1.900, 3 2" per
   // frequency.  Without a swept tuner, tuner 0 has one state everywhere.
   bool ReadFrequencies() {
-    if (!RequireLine()) return false;
+    if (!input_.RequireLine()) return false;
     const char* comma = After(text(), ',');
-    if (comma == nullptr) return Malformed();
+    if (comma == nullptr) return input_.Malformed();
     ScanShort(comma, &data_.frequencyCount);
     if (!AllocateFrequencyArrays(&data_, &limit_)) return OutOfMemory();
-    if (!RequireLine()) return false;
+    if (!input_.RequireLine()) return false;
     for (int f = 0; f < data_.frequencyCount; ++f) {
-      if (!RequireLine() || !ReadFrequencyLine(f)) return false;
+      if (!input_.RequireLine() || !ReadFrequencyLine(f)) return false;
     }
     return true;
   }
@@ -160,7 +140,7 @@ class OlderPlanReader {
   bool ReadFrequencyLine(int f) {
     ScanDouble(text(), &data_.frequencies[f]);
     const char* cursor = After(text(), ',');
-    if (cursor == nullptr) return Malformed();
+    if (cursor == nullptr) return input_.Malformed();
     bool anySwept = false;
     for (int t = 0; t < PULLFILE_TUNERS; ++t) {
       if (data_.tunerSwept[t] == 0) continue;
@@ -179,9 +159,10 @@ class OlderPlanReader {
     data_.biasMode = data_.sweptBias = 0;
     data_.biasCount = 1;
     SweepRange range;
-    if (!RequireLine()) return false;
+    if (!input_.RequireLine()) return false;
     if (Contains(text(), "Bias mode")) {
-      if (!ReadBiasMode() || !RequireLine() || !ReadBiasSweep(&range) || !RequireLine()) {
+      if (!ReadBiasMode() || !input_.RequireLine() || !ReadBiasSweep(&range) ||
+          !input_.RequireLine()) {
         return false;
       }
     }
@@ -194,14 +175,14 @@ class OlderPlanReader {
   // Mode 4 has no fixed supply value; the others give it after a second "=".
   bool ReadBiasMode() {
     const char* equals = After(text(), '=');
-    if (equals == nullptr) return Malformed();
+    if (equals == nullptr) return input_.Malformed();
     ScanShort(equals, &data_.biasMode);
     if (data_.biasMode == 4) {
       data_.biasSetting = 0.0;
       return true;
     }
     const char* setting = After(equals, '=');
-    if (setting == nullptr) return Malformed();
+    if (setting == nullptr) return input_.Malformed();
     ScanDouble(setting, &data_.biasSetting);
     return true;
   }
@@ -218,7 +199,7 @@ class OlderPlanReader {
   bool ReadRange(const char* startText, SweepRange* range, int16_t* count) {
     const char* to = FindNoCase(text(), "to");
     const char* countText = After(text(), ',');
-    if (startText == nullptr || to == nullptr || countText == nullptr) return Malformed();
+    if (startText == nullptr || to == nullptr || countText == nullptr) return input_.Malformed();
     ScanDouble(startText, &range->start);
     ScanDouble(to + 2, &range->stop);
     ScanShort(countText, count);
@@ -236,13 +217,13 @@ class OlderPlanReader {
   }
 
   bool ReadLsnaAndExtra() {
-    if (!RequireLine()) return false;
+    if (!input_.RequireLine()) return false;
     if (Contains(text(), "LSNA data:")) {
       ParseLsnaHeader(text(), &lsna_);
-      if (!RequireLine()) return false;
+      if (!input_.RequireLine()) return false;
     }
     const char* colon = After(text(), ':');
-    if (colon == nullptr) return Malformed();
+    if (colon == nullptr) return input_.Malformed();
     ScanDouble(colon, &data_.extraValue);
     data_.catalog = catalog_;
     return true;
@@ -251,39 +232,14 @@ class OlderPlanReader {
   // "User 2", then the names and units lines.  Without user parameters all
   // 25 user entries are marked absent (-1).
   bool ReadUserParameters() {
-    ParameterCatalog& c = data_.catalog;
-    if (!RequireLine()) return false;
-    int16_t count = 0;
-    if (const char* user = FindNoCase(text(), "User")) ScanShort(user + 4, &count);
-    if (count > PULLFILE_USER_PARAMETERS) {
-      WriteError(error_,
-                 "Error reading sweep plan data file <%.*s>: %d user parameters, at most 25",
-                 PathText{path_}, int(count));
+    const UserBlock read = ReadUserBlock(input_, kLineLimit, &data_.catalog);
+    if (read == UserBlock::kNamesWithoutColon) {
+      WriteError(input_.error(),
+                 "Error reading sweep plan data file: <%.*s>\n\nMissing User Units!\n",
+                 PathText{input_.path()});
       return false;
     }
-    c.userCount = count;
-    if (count <= 0) {
-      for (ParameterEntry& e : c.userEntries) e.present = -1;
-      return true;
-    }
-    if (!RequireLine()) return false;
-    const char* names = After(text(), ':');
-    if (names == nullptr) {
-      WriteError(error_, "Error reading sweep plan data file: <%.*s>\n\nMissing User Units!\n",
-                 PathText{path_});
-      return false;
-    }
-    for (int i = 0; i < c.userCount; ++i) {
-      c.userEntries[i].present = 1;
-      TakeToken(&names, c.userEntries[i].name, sizeof c.userEntries[i].name);
-    }
-    if (!RequireLine()) return false;
-    const char* units = After(text(), ':');
-    if (units == nullptr) return Malformed();
-    for (int i = 0; i < c.userCount; ++i) {
-      TakeToken(&units, c.userEntries[i].unit, sizeof c.userEntries[i].unit);
-    }
-    return true;
+    return read == UserBlock::kRead;
   }
 
   // The blocks in file order: frequency, selected tuner, state, bias value.
@@ -302,15 +258,16 @@ class OlderPlanReader {
 
   int16_t ReadStateBlocks(int t, int f, int s) {
     for (int b = 0; b < data_.biasCount; ++b) {
-      switch (ReadPlanBlock(file_, int16_t(t), int16_t(f), int16_t(s), int16_t(b), &data_)) {
+      switch (
+          ReadPlanBlock(input_.file(), int16_t(t), int16_t(f), int16_t(s), int16_t(b), &data_)) {
         case BlockStatus::kMalformed:
-          Malformed();
+          input_.Malformed();
           return 1;
         case BlockStatus::kTooMany:
-          WriteError(error_,
+          WriteError(input_.error(),
                      "Error reading sweep plan data file <%.*s>: a block of more points "
                      "than the %d of the power sweep",
-                     PathText{path_}, int(data_.powerCount));
+                     PathText{input_.path()}, int(data_.powerCount));
           return 1;
         case BlockStatus::kFileEnded:
           return 0;  // the points after the cut stay not measured
@@ -331,40 +288,22 @@ class OlderPlanReader {
     for (int i = 0; i < count; ++i) {
       LsnaData& lsna = points[i].lsna;
       PrepareLsna(&lsna, lsna_, frequency);
-      const int16_t status = AllocLsnaData(&lsna, error_, &budget_);
+      const int16_t status = AllocLsnaData(&lsna, input_.error(), &budget_);
       if (status != 0) return status;
-      if (ReadLsnaData(file_, &lsna) != 0 && file_.AtEnd()) fileEnded_ = true;
+      if (ReadLsnaData(input_.file(), &lsna) != 0 && input_.file().AtEnd()) fileEnded_ = true;
     }
     return 0;
   }
 
-  const char* path_;
+  PlanInput input_;
   const ParameterCatalog& catalog_;
   SweepPlanDataOld& data_;
-  char* error_;
-  TextFile file_;
-  LineBuffer line_;
   LsnaHeader lsna_;
   // What the file may make us allocate follows its size, known once open.
   EntryLimit limit_{0};
   ContentBudget budget_{0};
   bool fileEnded_ = false;
 };
-
-// "(0.10 0.20)": the next coefficient of the gamma line.
-bool ReadGammaLine(const char* line, const SweepPlanDataOld& data, MeasuredPoint* point) {
-  const char* cursor = line;
-  for (int t = 0; t < PULLFILE_TUNERS; ++t) {
-    if (data.tunerPresent[t] == 0) continue;
-    const char* open = std::strchr(cursor, '(');
-    if (open == nullptr) return false;
-    cursor = open + 1;
-    Complex pair{0.0, 0.0};
-    ScanPair(cursor, &pair);
-    StorePulledGamma(int16_t(t), pair, point->sourceGamma, point->loadGamma);
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -386,7 +325,7 @@ BlockStatus ReadPlanBlock(TextFile& file, int16_t tuner, int16_t frequency, int1
   MeasuredPoint working{};
   int16_t sourceCount = 0, loadCount = 0;
   GammaCounts(data, &sourceCount, &loadCount);
-  if (!file.ReadLine(line, kLineLimit) || !ReadGammaLine(line.c_str(), data, &working)) {
+  if (!file.ReadLine(line, kLineLimit) || !ReadTunerGammas(line.c_str(), data, &working)) {
     return BlockStatus::kMalformed;
   }
   if (!file.ReadLine(line, kLineLimit)) return BlockStatus::kMalformed;

@@ -4,13 +4,27 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/error_text.h"
 #include "core/scan.h"
 #include "core/text.h"
+#include "fixed_pull/fixed_pull.h"
 
 namespace pullfile {
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// "User 2": the count after the word, 0 without it.
+bool ReadUserCount(PlanInput& input, std::size_t lineLimit, int16_t* count) {
+  if (!input.RequireLine(lineLimit)) return false;
+  *count = 0;
+  if (const char* user = FindNoCase(input.text(), "User")) ScanShort(user + 4, count);
+  if (*count <= PULLFILE_USER_PARAMETERS) return true;
+  WriteError(input.error(),
+             "Error reading sweep plan data file <%.*s>: %d user parameters, at most 25",
+             PathText{input.path()}, int(*count));
+  return false;
+}
 
 }  // namespace
 
@@ -40,7 +54,10 @@ DecimalText FixedDecimals(double value) {
   // locale's back in its place.  (Infinities and NaNs have no decimals.)
   char* text = result.text;
   const std::size_t length = std::strlen(text);
-  if (length < 6 || !std::all_of(text + length - 4, text + length, IsDigit)) return result;
+  // A lambda, not the function itself: a call through a function pointer
+  // would need the sanitizer's C++ runtime in every host of a checked build.
+  const auto digit = [](char c) { return IsDigit(c); };
+  if (length < 6 || !std::all_of(text + length - 4, text + length, digit)) return result;
   const std::size_t decimals = length - 4;
   std::size_t point = decimals;
   while (point > 0 && !IsDigit(text[point - 1])) --point;
@@ -54,6 +71,48 @@ void ScanAfterKeyword(const char* text, const char* keyword, double* value) {
   if (const char* found = FindNoCase(text, keyword)) {
     ScanDouble(found + std::strlen(keyword), value);
   }
+}
+
+bool ReadTunerGammas(const char* line, const SweepPlanDataOld& data, MeasuredPoint* point) {
+  const char* cursor = line;
+  for (int t = 0; t < PULLFILE_TUNERS; ++t) {
+    if (data.tunerPresent[t] == 0) continue;
+    const char* open = std::strchr(cursor, '(');
+    if (open == nullptr) return false;
+    cursor = open + 1;
+    Complex pair{0.0, 0.0};
+    ScanPair(cursor, &pair);
+    StorePulledGamma(int16_t(t), pair, point->sourceGamma, point->loadGamma);
+  }
+  return true;
+}
+
+UserBlock ReadUserBlock(PlanInput& input, std::size_t lineLimit, ParameterCatalog* catalog) {
+  ParameterCatalog& c = *catalog;
+  int16_t count = 0;
+  if (!ReadUserCount(input, lineLimit, &count)) return UserBlock::kFailed;
+  c.userCount = count;
+  if (count <= 0) {
+    for (ParameterEntry& e : c.userEntries) e.present = -1;
+    return UserBlock::kRead;
+  }
+  if (!input.RequireLine(lineLimit)) return UserBlock::kFailed;
+  const char* names = After(input.text(), ':');
+  if (names == nullptr) return UserBlock::kNamesWithoutColon;
+  for (int i = 0; i < c.userCount; ++i) {
+    c.userEntries[i].present = 1;
+    TakeToken(&names, c.userEntries[i].name, sizeof c.userEntries[i].name);
+  }
+  if (!input.RequireLine(lineLimit)) return UserBlock::kFailed;
+  const char* units = After(input.text(), ':');
+  if (units == nullptr) {
+    input.Malformed();
+    return UserBlock::kFailed;
+  }
+  for (int i = 0; i < c.userCount; ++i) {
+    TakeToken(&units, c.userEntries[i].unit, sizeof c.userEntries[i].unit);
+  }
+  return UserBlock::kRead;
 }
 
 }  // namespace pullfile

@@ -17,7 +17,6 @@
 //   "Number of sweeps: 3"            the count at position 18
 //   per sweep: lines up to "Gamma_dut (0.10 0.20) (0.30 0.40)" (one pair per
 //   present tuner), "Points = 5", column header, the data lines
-#include <cstring>
 
 #include "core/data_line.h"
 #include "core/error_text.h"
@@ -26,8 +25,8 @@
 #include "core/scan.h"
 #include "core/text.h"
 #include "core/text_file.h"
-#include "fixed_pull/fixed_pull.h"
 #include "sweep_plan/old_plan_arrays.h"
+#include "sweep_plan/plan_input.h"
 #include "sweep_plan/plan_lines.h"
 #include "sweep_plan/sweep_plan.h"
 
@@ -42,21 +41,14 @@ class SweptPullReader {
  public:
   SweptPullReader(const char* path, const ParameterCatalog& catalog, const TunerNames& names,
                   SweepPlanDataOld* data, char* errorText)
-      : path_(path), catalog_(catalog), names_(names), data_(*data), error_(errorText) {}
+      : input_(path, errorText, kLongLine), catalog_(catalog), names_(names), data_(*data) {}
 
   int16_t Read() {
-    if (path_[0] == '\0') {
-      WriteError(error_, "Filename not specified");
-      return 1;
-    }
-    if (!file_.Open(path_)) {
-      WriteError(error_, "Could not open swept power file <%.*s>", PathText{path_});
-      return 1;
-    }
-    limit_ = EntryLimit(file_.Size());
-    NextLine(kLongLine);
+    if (!input_.Open("swept power file")) return 1;
+    limit_ = EntryLimit(input_.file().Size());
+    input_.NextLine(kLongLine);
     if (!Contains(text(), "Swept ")) {
-      WriteError(error_, "File <%.*s> is not a swept power file", PathText{path_});
+      WriteError(input_.error(), "File <%.*s> is not a swept power file", PathText{input_.path()});
       return 1;
     }
     // A failed read holds nothing: the host has nothing to release.
@@ -66,29 +58,16 @@ class SweptPullReader {
   }
 
  private:
-  const char* text() const { return line_.c_str(); }
+  const char* text() const { return input_.text(); }
 
-  // End of the file reads as an empty line, never as the previous one.
-  bool NextLine(std::size_t limit) {
-    if (file_.ReadLine(line_, limit)) return true;
-    line_.text[0] = '\0';
-    line_.length = 0;
-    return false;
-  }
-  // Every line up to a sweep's data lines must be there.
-  bool RequireLine(std::size_t limit) { return NextLine(limit) || Malformed(); }
-
-  bool Malformed() {
-    WriteError(error_, "Error reading sweep plan data file <%.*s>", PathText{path_});
-    return false;
-  }
   bool OutOfMemory() {
-    WriteError(error_, "Not enough memory in swept pull file <%.*s>", PathText{path_});
+    WriteError(input_.error(), "Not enough memory in swept pull file <%.*s>",
+               PathText{input_.path()});
     return false;
   }
 
   int16_t ReadPull() {
-    if (!ReadHeader() || !ReadUserParameters() || !RequireLine(kLongLine) || !ReadSweep() ||
+    if (!ReadHeader() || !ReadUserParameters() || !input_.RequireLine(kLongLine) || !ReadSweep() ||
         !ReadTuners() || !ReadSweepCount() || !AllocateArrays()) {
       return 1;
     }
@@ -96,15 +75,15 @@ class SweptPullReader {
   }
 
   bool ReadHeader() {
-    if (!RequireLine(kShortLine)) return false;
-    ReadPlanLabel(line_, data_.label);
-    if (!RequireLine(kLongLine)) return false;
+    if (!input_.RequireLine(kShortLine)) return false;
+    ReadPlanLabel(input_.line(), data_.label);
+    if (!input_.RequireLine(kLongLine)) return false;
     ReadBiasLine();
-    if (!RequireLine(kShortLine)) return false;
-    ReadPlanDate(line_, data_.dateTime);
+    if (!input_.RequireLine(kShortLine)) return false;
+    ReadPlanDate(input_.line(), data_.dateTime);
     do {
-      if (!RequireLine(kLongLine)) return false;
-    } while (line_.IsComment());
+      if (!input_.RequireLine(kLongLine)) return false;
+    } while (input_.line().IsComment());
     data_.frequencyCount = 1;
     if (const char* number = TextAt(text(), 10)) ScanDouble(number, &frequency_);
     return true;
@@ -130,48 +109,22 @@ class SweptPullReader {
 
   // "User 2", then "User names: a b" and "User units: x y" when counted.
   bool ReadUserParameters() {
-    ParameterCatalog& c = data_.catalog;
-    if (!RequireLine(kShortLine)) return false;
-    int16_t count = 0;
-    if (const char* user = FindNoCase(text(), "User")) ScanShort(user + 4, &count);
-    if (count > PULLFILE_USER_PARAMETERS) {
-      WriteError(error_,
-                 "Error reading sweep plan data file <%.*s>: %d user parameters, at most 25",
-                 PathText{path_}, int(count));
-      return false;
-    }
-    c.userCount = count;
-    if (count <= 0) {
-      for (ParameterEntry& e : c.userEntries) e.present = -1;
-      return true;
-    }
-    if (!RequireLine(kShortLine)) return false;
-    const char* names = After(text(), ':');
-    if (names == nullptr) return Malformed();
-    for (int i = 0; i < c.userCount; ++i) {
-      c.userEntries[i].present = 1;
-      TakeToken(&names, c.userEntries[i].name, sizeof c.userEntries[i].name);
-    }
-    if (!RequireLine(kShortLine)) return false;
-    const char* units = After(text(), ':');
-    if (units == nullptr) return Malformed();
-    for (int i = 0; i < c.userCount; ++i) {
-      TakeToken(&units, c.userEntries[i].unit, sizeof c.userEntries[i].unit);
-    }
-    return true;
+    const UserBlock read = ReadUserBlock(input_, kShortLine, &data_.catalog);
+    if (read == UserBlock::kNamesWithoutColon) return input_.Malformed();
+    return read == UserBlock::kRead;
   }
 
   // "Sweep (dBm): -10.0 10.0 5", then the extra line "...: 3.0".
   bool ReadSweep() {
-    if (!RequireLine(kShortLine)) return false;
+    if (!input_.RequireLine(kShortLine)) return false;
     const char* cursor = After(text(), ':');
-    if (cursor == nullptr) return Malformed();
+    if (cursor == nullptr) return input_.Malformed();
     cursor = ScanDouble(cursor, &powerStart_);
     if (cursor != nullptr) cursor = ScanDouble(cursor, &powerStop_);
     if (cursor != nullptr) ScanShort(cursor, &data_.powerCount);
-    if (!RequireLine(kShortLine)) return false;
+    if (!input_.RequireLine(kShortLine)) return false;
     const char* colon = After(text(), ':');
-    if (colon == nullptr) return Malformed();
+    if (colon == nullptr) return input_.Malformed();
     ScanDouble(colon, &data_.extraValue);
     return true;
   }
@@ -179,16 +132,16 @@ class SweptPullReader {
   // The swept tuner is the highest-numbered one the line names ("Load3"
   // also contains "Load"); the next line names the tuners present.
   bool ReadTuners() {
-    if (!RequireLine(kLongLine)) return false;
+    if (!input_.RequireLine(kLongLine)) return false;
     int swept = -1;
     for (int t = 0; t < PULLFILE_TUNERS; ++t) {
       data_.tunerPresent[t] = data_.tunerSwept[t] = 0;
       if (Contains(text(), names_[t])) swept = t;
     }
-    if (swept < 0) return Malformed();  // no tuner to read the sweeps into
+    if (swept < 0) return input_.Malformed();  // no tuner to read the sweeps into
     tuner_ = swept;
     data_.tunerPresent[swept] = data_.tunerSwept[swept] = 1;
-    if (!RequireLine(kShortLine)) return false;
+    if (!input_.RequireLine(kShortLine)) return false;
     for (int t = 0; t < PULLFILE_TUNERS; ++t) {
       if (Contains(text(), names_[t])) data_.tunerPresent[t] = 1;
     }
@@ -197,10 +150,10 @@ class SweptPullReader {
 
   // "Number of sweeps: 3": the swept tuner's states.
   bool ReadSweepCount() {
-    if (!RequireLine(kShortLine)) return false;
+    if (!input_.RequireLine(kShortLine)) return false;
     if (const char* number = TextAt(text(), 18)) ScanShort(number, &states_);
     if (states_ >= 1) return true;
-    WriteError(error_, "No data in swept pull file <%.*s>", PathText{path_});
+    WriteError(input_.error(), "No data in swept pull file <%.*s>", PathText{input_.path()});
     return false;
   }
 
@@ -234,31 +187,21 @@ class SweptPullReader {
   // tuner in index order.
   bool ReadDutGammas(MeasuredPoint* working) {
     do {
-      if (!RequireLine(kLongLine)) return false;
+      if (!input_.RequireLine(kLongLine)) return false;
     } while (!Contains(text(), "Gamma_dut"));
-    const char* cursor = text();
-    for (int t = 0; t < PULLFILE_TUNERS; ++t) {
-      if (data_.tunerPresent[t] == 0) continue;
-      const char* open = std::strchr(cursor, '(');
-      if (open == nullptr) return Malformed();
-      cursor = open + 1;
-      Complex pair{0.0, 0.0};
-      ScanPair(cursor, &pair);
-      StorePulledGamma(int16_t(t), pair, working->sourceGamma, working->loadGamma);
-    }
-    return true;
+    return ReadTunerGammas(text(), data_, working) || input_.Malformed();
   }
 
   // "Points = 5": at most the drive levels of the sweep line.
   bool ReadPointCount(int s) {
-    if (!RequireLine(kLongLine)) return false;
+    if (!input_.RequireLine(kLongLine)) return false;
     int16_t count = 0;
     ScanShort(After(text(), '='), &count);
     if (count < 0 || count > data_.powerCount) {
-      WriteError(error_,
+      WriteError(input_.error(),
                  "Error reading sweep plan data file <%.*s>: a sweep of %d points, more "
                  "than the %d of the sweep line",
-                 PathText{path_}, int(count), int(data_.powerCount));
+                 PathText{input_.path()}, int(count), int(data_.powerCount));
       return false;
     }
     data_.pointCounts[tuner_][0][s][0] = count;
@@ -267,7 +210,7 @@ class SweptPullReader {
 
   // Only the first sweep's header is mapped; the others must match it.
   bool ReadColumnHeader(int s) {
-    if (!RequireLine(kLongLine)) return false;
+    if (!input_.RequireLine(kLongLine)) return false;
     if (s == 0) MapColumnHeader(ParameterCatalog(catalog_), text(), &data_.catalog, &map_);
     return true;
   }
@@ -276,7 +219,7 @@ class SweptPullReader {
   bool ReadDataLines(int s, MeasuredPoint* working) {
     MeasuredPoint* points = data_.points[tuner_][0][s][0];
     for (int p = 0; p < data_.pointCounts[tuner_][0][s][0]; ++p) {
-      if (!file_.ReadLine(line_, kDataLine)) return false;
+      if (!input_.NextLine(kDataLine)) return false;
       ParseDataLine(data_.catalog, map_, text(), working);
       working->valid = 1;
       working->sourceGammaCount = sourceCount_;
@@ -287,13 +230,10 @@ class SweptPullReader {
     return true;
   }
 
-  const char* path_;
+  PlanInput input_;
   const ParameterCatalog& catalog_;
   const TunerNames& names_;
   SweepPlanDataOld& data_;
-  char* error_;
-  TextFile file_;
-  LineBuffer line_;
   EntryLimit limit_{0};
   ColumnMap map_;
   double frequency_ = 0.0;

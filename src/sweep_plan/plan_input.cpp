@@ -1,0 +1,29 @@
+#include "sweep_plan/plan_input.h"
+
+#include "core/error_text.h"
+
+namespace pullfile {
+
+bool PlanInput::Open(const char* fileKind) {
+  if (path_[0] == '\0') {
+    WriteError(error_, "Filename not specified");
+    return false;
+  }
+  if (file_.Open(path_)) return true;
+  WriteError(error_, "Could not open %s <%.*s>", fileKind, PathText{path_});
+  return false;
+}
+
+bool PlanInput::NextLine(std::size_t limit) {
+  if (file_.ReadLine(line_, limit)) return true;
+  line_.text[0] = '\0';
+  line_.length = 0;
+  return false;
+}
+
+bool PlanInput::Malformed() {
+  WriteError(error_, "Error reading sweep plan data file <%.*s>", PathText{path_});
+  return false;
+}
+
+}  // namespace pullfile
