@@ -42,31 +42,17 @@ configure() {  # build dir, extra cmake arguments...
   cmake -S . -B "$dir" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "$@" >/dev/null
 }
 
-# clang leaves the sanitizer run-time out of shared libraries, and the
-# library links with --no-undefined: the AddressSanitizer build links the
-# shared run-time everywhere (programs and library alike) and finds it at
-# run time.  The ThreadSanitizer build links only the statically linked
-# concurrency test (clang 14's shared ThreadSanitizer run-time crashes at
-# start-up on recent kernels).
-SHARED_RUNTIME=(-DCMAKE_EXE_LINKER_FLAGS=-shared-libsan -DCMAKE_SHARED_LINKER_FLAGS=-shared-libsan)
-
 step "tools"
 install_missing
-LD_LIBRARY_PATH="$(dirname "$(clang -print-file-name=libclang_rt.asan-x86_64.so)")${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
-export LD_LIBRARY_PATH
 mkdir -p build
 { echo "Robustness run of $(date -u '+%Y-%m-%d %H:%M UTC'), commit $(git rev-parse --short HEAD 2>/dev/null || echo '?')"; } >"$SUMMARY"
 
 step "test suite under AddressSanitizer, LeakSanitizer, UndefinedBehaviorSanitizer"
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1
-configure build/robustness-asan -DCMAKE_BUILD_TYPE=Debug -DPULLFILE_SANITIZE=address,undefined \
-  "${SHARED_RUNTIME[@]}"
+configure build/robustness-asan -DCMAKE_BUILD_TYPE=Debug -DPULLFILE_SANITIZE=address,undefined
 timeout 20m cmake --build build/robustness-asan -j"$JOBS"
-# The installed-consumer test builds a program of its own without the
-# sanitizer flags; it runs in the plain build of .ci/run.
 timeout 20m ctest --test-dir build/robustness-asan -j"$JOBS" --output-on-failure --timeout 600 \
-  -E '^install_consumer$' \
   | tee build/robustness-asan/ctest.log | tail -n 3
 echo "sanitizer suite: $(grep -E 'tests passed' build/robustness-asan/ctest.log)" >>"$SUMMARY"
 
