@@ -142,11 +142,8 @@ class CurrentPlanReader {
   }
 
   bool ReadHeader() {
-    if (!input_.RequireLine()) return false;
-    ReadPlanLabel(input_.line(), data_.label);
-    if (!input_.RequireLine()) return false;
-    ReadPlanDate(input_.line(), data_.dateTime);
-    return ReadFrequencyCount() && ReadSweepCount() && ReadSweepVariables();
+    return ReadLabelAndDate(input_, data_.label, data_.dateTime) && ReadFrequencyCount() &&
+           ReadSweepCount() && ReadSweepVariables();
   }
 
   // "Frequencies = 2"

@@ -84,8 +84,9 @@ class OlderPlanReader {
   }
 
   int16_t ReadPlan() {
-    if (!ReadLabelAndDate() || !ReadTuners() || !ReadFrequencies() || !ReadBias() ||
-        !ReadPowerSweep() || !ReadLsnaAndExtra() || !ReadUserParameters()) {
+    if (!ReadLabelAndDate(input_, data_.label, data_.dateTime) || !ReadTuners() ||
+        !ReadFrequencies() || !ReadBias() || !ReadPowerSweep() || !ReadLsnaAndExtra() ||
+        !ReadUserParameters()) {
       return 1;
     }
     if (!AllocateStateArrays(&data_, &limit_)) {
@@ -93,14 +94,6 @@ class OlderPlanReader {
       return 1;
     }
     return ReadBlocks();
-  }
-
-  bool ReadLabelAndDate() {
-    if (!input_.RequireLine()) return false;
-    ReadPlanLabel(input_.line(), data_.label);
-    if (!input_.RequireLine()) return false;
-    ReadPlanDate(input_.line(), data_.dateTime);
-    return true;
   }
 
   // The swept tuner line, then the line of the other tuners present.  The

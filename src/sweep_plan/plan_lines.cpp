@@ -39,6 +39,14 @@ void ReadPlanDate(const LineBuffer& line, char (&dateTime)[36]) {
   }
 }
 
+bool ReadLabelAndDate(PlanInput& input, char (&label)[73], char (&dateTime)[36]) {
+  if (!input.RequireLine()) return false;
+  ReadPlanLabel(input.line(), label);
+  if (!input.RequireLine()) return false;
+  ReadPlanDate(input.line(), dateTime);
+  return true;
+}
+
 bool RoundedCount(double value, int16_t* count) {
   const double shifted = value + 0.5;
   if (!(shifted > -32769.0 && shifted < 32768.0)) return false;

@@ -16,6 +16,10 @@ void ReadPlanLabel(const LineBuffer& line, char (&label)[73]);
 // Date line: the text five characters after "time" ("Date/time: ...").
 void ReadPlanDate(const LineBuffer& line, char (&dateTime)[36]);
 
+// The label line, then the date line, as the current and the older layout
+// begin after their title: both lines must be there.
+bool ReadLabelAndDate(PlanInput& input, char (&label)[73], char (&dateTime)[36]);
+
 // The bench writes counts and flags as numbers that are rounded by adding
 // 0.5 and truncating toward zero (2.5 gives 3, -0.7 gives 0).  False when
 // the result does not fit 16 bits.
