@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cmath>
-#include <cstring>
 #include <string>
 
 #include "pullfile/pullfile.h"
@@ -13,8 +11,6 @@
 
 namespace pullfile::test {
 namespace {
-
-double Linear(double db) { return std::pow(10.0, db / 10.0); }
 
 // A header whose swept tuner has no states: the plan reads no blocks.
 const std::string kHeaderOnly =
@@ -54,24 +50,6 @@ const std::string kOneBlock =
     "Freq Pout_dBm\n"
     "1.950 20.00 -2.50\n"
     "1.950 21.00 -2.40\n";
-
-// What every failed read must leave: nothing to release.
-void ExpectNothingHeld(const PlanRead& read) {
-  const SweepPlanDataOld& d = read.old;
-  EXPECT_EQ(d.frequencyCount, 0);
-  EXPECT_EQ(d.frequencies, nullptr);
-  EXPECT_EQ(d.biasValues, nullptr);
-  EXPECT_EQ(d.powerValues, nullptr);
-  for (int t = 0; t < PULLFILE_TUNERS; ++t) {
-    EXPECT_EQ(d.stateCounts[t], nullptr);
-    EXPECT_EQ(d.pointCounts[t], nullptr);
-    EXPECT_EQ(d.points[t], nullptr);
-  }
-}
-
-std::string ReadingError(const TempFile& file) {
-  return "Error reading sweep plan data file <" + std::string(file.path()) + ">";
-}
 
 TEST(OlderSweepPlan, ReadsStatesOfTheSweptTuner) {
   PlanRead read(FixturePath("sweep_plan/older_two_frequencies.txt"));
@@ -355,13 +333,11 @@ TEST(OlderSweepPlan, RefusesHugeAnnouncedCountsQuickly) {
   };
   for (const Case& c : cases) {
     TempFile file(Replaced(kHeaderOnly, c.from, c.to));
-    const auto start = std::chrono::steady_clock::now();
     PlanRead read(file.path());
-    const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(read.status, 1) << c.what;
     EXPECT_NE(read.Error().find(file.path()), std::string::npos) << c.what << read.Error();
     ExpectNothingHeld(read);
-    EXPECT_LT(elapsed, std::chrono::milliseconds(200)) << c.what;
+    EXPECT_LT(read.elapsed, std::chrono::milliseconds(200)) << c.what;
   }
 }
 
@@ -388,10 +364,7 @@ TEST(OlderSweepPlan, FailureKeepsWhatWasReadBeforeIt) {
   EXPECT_EQ(d.extraValue, 3.0);
   EXPECT_EQ(d.catalog.userCount, 1);
   EXPECT_STREQ(d.catalog.userEntries[0].name, "Vg");
-  unsigned char before[sizeof d];
-  std::memcpy(before, &d, sizeof d);
-  EXPECT_EQ(FreeSweepPlanDataOld(&read.old), 0);
-  EXPECT_EQ(std::memcmp(before, &read.old, sizeof d), 0);
+  ExpectReleaseChangesNothing(read);
 }
 
 // A count below 1 declares no user parameters and stands in the record as

@@ -15,8 +15,6 @@
 namespace pullfile::test {
 namespace {
 
-double Linear(double db) { return std::pow(10.0, db / 10.0); }
-
 // One frequency, one sweep of two steps: the base of the variations below.
 const std::string kMinimalPlan =
     "Power sweep plan data file\n"
@@ -289,8 +287,7 @@ TEST(CurrentSweepPlan, MalformedLinesFail) {
     TempFile file(Replaced(kMinimalPlan, c.from, c.to));
     PlanRead read(file.path());
     EXPECT_EQ(read.status, 1) << c.what;
-    EXPECT_EQ(read.Error(), "Error reading sweep plan data file <" + std::string(file.path()) + ">")
-        << c.what;
+    EXPECT_EQ(read.Error(), ReadingError(file)) << c.what;
     if (c.treeKept) {
       ExpectTree(read);
     } else {
@@ -437,15 +434,13 @@ TEST(CurrentSweepPlan, RefusesHugeAnnouncedTreesQuickly) {
   };
   for (const char* table : tables) {
     TempFile file(head + table + blocks);
-    const auto start = std::chrono::steady_clock::now();
     PlanRead read(file.path());
-    const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(read.status, 1) << table;
     EXPECT_EQ(read.Error(),
               "Not enough memory in sweep plan data file <" + std::string(file.path()) + ">")
         << table;
     ExpectNoTree(read);
-    EXPECT_LT(elapsed, std::chrono::milliseconds(200)) << table;
+    EXPECT_LT(read.elapsed, std::chrono::milliseconds(200)) << table;
   }
 }
 
@@ -518,7 +513,7 @@ TEST(SweepPlanDispatch, ReportsWhichRecordHoldsTheResult) {
   PlanRead read(file.path());
   EXPECT_EQ(read.status, 1);
   EXPECT_EQ(read.layout, PULLFILE_PLAN_CURRENT);
-  EXPECT_EQ(read.Error(), "Error reading sweep plan data file <" + std::string(file.path()) + ">");
+  EXPECT_EQ(read.Error(), ReadingError(file));
 }
 
 TEST(SweepPlanDispatch, LongPathsAreCutInsideTheMessage) {

@@ -2,8 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cmath>
-#include <cstring>
 #include <string>
 
 #include "pullfile/pullfile.h"
@@ -13,27 +11,7 @@
 namespace pullfile::test {
 namespace {
 
-double Linear(double db) { return std::pow(10.0, db / 10.0); }
-
 std::string Fixture() { return ReadWholeFile(FixturePath("sweep_plan/swept_pull.txt")); }
-
-// What every failed read must leave: nothing to release.
-void ExpectNothingHeld(const PlanRead& read) {
-  const SweepPlanDataOld& d = read.old;
-  EXPECT_EQ(d.frequencyCount, 0);
-  EXPECT_EQ(d.frequencies, nullptr);
-  EXPECT_EQ(d.biasValues, nullptr);
-  EXPECT_EQ(d.powerValues, nullptr);
-  for (int t = 0; t < PULLFILE_TUNERS; ++t) {
-    EXPECT_EQ(d.stateCounts[t], nullptr);
-    EXPECT_EQ(d.pointCounts[t], nullptr);
-    EXPECT_EQ(d.points[t], nullptr);
-  }
-}
-
-std::string ReadingError(const TempFile& file) {
-  return "Error reading sweep plan data file <" + std::string(file.path()) + ">";
-}
 
 TEST(SweptPull, ReadsEverySweepAsAStateOfTheSweptTuner) {
   PlanRead read(FixturePath("sweep_plan/swept_pull.txt"));
@@ -186,13 +164,11 @@ TEST(SweptPull, RefusesMoreThanTheRecordHolds) {
       text = Replaced(text, "-10.0 10.0 3", "-10.0 10.0 30000");
     }
     TempFile file(text, LineEnds::Lf);
-    const auto start = std::chrono::steady_clock::now();
     PlanRead read(file.path());
-    const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(read.status, 1) << c.what;
     EXPECT_NE(read.Error().find(file.path()), std::string::npos) << c.what << read.Error();
     ExpectNothingHeld(read);
-    EXPECT_LT(elapsed, std::chrono::milliseconds(200)) << c.what;
+    EXPECT_LT(read.elapsed, std::chrono::milliseconds(200)) << c.what;
   }
 }
 
@@ -242,10 +218,7 @@ TEST(SweptPull, FailureKeepsWhatWasReadBeforeIt) {
   EXPECT_EQ(d.powerCount, 3);
   EXPECT_EQ(d.extraValue, 3.0);
   EXPECT_EQ(d.catalog.userCount, 1);
-  unsigned char before[sizeof d];
-  std::memcpy(before, &d, sizeof d);
-  EXPECT_EQ(FreeSweepPlanDataOld(&read.old), 0);
-  EXPECT_EQ(std::memcmp(before, &read.old, sizeof d), 0);
+  ExpectReleaseChangesNothing(read);
 }
 
 // A count below 1 declares no user parameters and stands in the record as

@@ -1,15 +1,24 @@
-// One ReadSweepPlanFile call and its two records, released on scope exit.
+// One ReadSweepPlanFile call and its two records, released on scope exit,
+// and what the plan tests check of them.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
 #include <string>
 
 #include "pullfile/pullfile.h"
+#include "support/fixture.h"
 
 namespace pullfile::test {
 
 struct PlanRead {
   explicit PlanRead(const std::string& path) {
+    const auto start = std::chrono::steady_clock::now();
     status = ReadSweepPlanFile(path.c_str(), &data, &old, &layout, error);
+    elapsed = std::chrono::steady_clock::now() - start;
   }
   ~PlanRead() {
     FreeSweepPlanData(&data);
@@ -34,7 +43,39 @@ struct PlanRead {
   int32_t layout = -1;
   int16_t status = -1;
   char error[PULLFILE_ERROR_TEXT_SIZE] = {};
+  std::chrono::steady_clock::duration elapsed{};  // of the read alone
 };
+
+// What every failed read of an older plan or a swept pull must leave:
+// nothing to release.
+inline void ExpectNothingHeld(const PlanRead& read) {
+  const SweepPlanDataOld& d = read.old;
+  EXPECT_EQ(d.frequencyCount, 0);
+  EXPECT_EQ(d.frequencies, nullptr);
+  EXPECT_EQ(d.biasValues, nullptr);
+  EXPECT_EQ(d.powerValues, nullptr);
+  for (int t = 0; t < PULLFILE_TUNERS; ++t) {
+    EXPECT_EQ(d.stateCounts[t], nullptr);
+    EXPECT_EQ(d.pointCounts[t], nullptr);
+    EXPECT_EQ(d.points[t], nullptr);
+  }
+}
+
+// Releasing the older record of a failed read changes none of its bytes.
+inline void ExpectReleaseChangesNothing(PlanRead& read) {
+  unsigned char before[sizeof read.old];
+  std::memcpy(before, &read.old, sizeof read.old);
+  EXPECT_EQ(FreeSweepPlanDataOld(&read.old), 0);
+  EXPECT_EQ(std::memcmp(before, &read.old, sizeof read.old), 0);
+}
+
+// The message of a plan whose lines do not hold together.
+inline std::string ReadingError(const TempFile& file) {
+  return "Error reading sweep plan data file <" + std::string(file.path()) + ">";
+}
+
+// A power in dB as the linear value the records hold.
+inline double Linear(double db) { return std::pow(10.0, db / 10.0); }
 
 // The text with its first `lines` lines only (each with its line end).
 inline std::string FirstLines(const std::string& text, int lines) {
