@@ -1,7 +1,8 @@
 // The bounded line read under every reader.  Bench files carry CR LF line
 // ends; a pair arrives as one line feed on every platform and its CR does
 // not count toward the limit, a lone CR is data.  The file is read in
-// 64 KiB chunks, so a CR LF pair may straddle two chunks.
+// chunks of TextFile::kChunkSize bytes, so a CR LF pair may straddle two
+// chunks.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -18,7 +19,7 @@ namespace {
 using test::LineEnds;
 using test::TempFile;
 
-constexpr std::size_t kChunk = 1 << 16;
+constexpr std::size_t kChunk = TextFile::kChunkSize;
 
 // What a Windows text stream and fgets(limit) deliver: CR LF folded into LF
 // first, then pieces of at most limit - 1 characters, each ending after a

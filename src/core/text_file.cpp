@@ -33,13 +33,8 @@ TextFile::~TextFile() { Close(); }
 
 bool TextFile::Open(const char* path) {
   Close();
-  chunk_ = AllocateArray<char>(kChunk);
-  if (chunk_ == nullptr) return false;
   file_ = std::fopen(path, "rb");
-  if (file_ == nullptr) {
-    ReleaseArray(chunk_);
-    return false;
-  }
+  if (file_ == nullptr) return false;
   size_ = MeasureSize(file_, path);
   std::rewind(file_);
   next_ = end_ = chunk_;
@@ -50,13 +45,12 @@ bool TextFile::Open(const char* path) {
 void TextFile::Close() {
   if (file_ != nullptr) std::fclose(file_);
   file_ = nullptr;
-  ReleaseArray(chunk_);
   next_ = end_ = nullptr;
 }
 
 bool TextFile::Refill() {
   if (file_ == nullptr) return false;
-  const std::size_t got = std::fread(chunk_, 1, kChunk, file_);
+  const std::size_t got = std::fread(chunk_, 1, kChunkSize, file_);
   next_ = chunk_;
   end_ = chunk_ + got;
   return got > 0;

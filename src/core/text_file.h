@@ -24,6 +24,11 @@ struct LineBuffer {
 
 class TextFile {
  public:
+  // Bytes read from the file at a time.  The chunk is part of the object,
+  // so opening a file takes no heap memory and fails only when the file
+  // cannot be opened.
+  static constexpr std::size_t kChunkSize = 1 << 14;
+
   TextFile() = default;
   ~TextFile();
   TextFile(const TextFile&) = delete;
@@ -52,8 +57,7 @@ class TextFile {
   std::FILE* file_ = nullptr;
   std::uint64_t size_ = 0;
   bool atEnd_ = false;
-  static constexpr std::size_t kChunk = 1 << 16;
-  char* chunk_ = nullptr;
+  char chunk_[kChunkSize];
   const char* next_ = nullptr;
   const char* end_ = nullptr;
 };

@@ -26,8 +26,7 @@ std::string WithPath(std::string message, const std::string& path) {
 }
 
 // A failed read explains itself: with the reader's memory message, or,
-// where an allocation fails before the reader can tell (opening the file
-// takes a read buffer), with a message that names the file.
+// where the file format names none, with a message that names the file.
 ::testing::AssertionResult ExplainsFailure(const ReadKind& kind, const std::string& path,
                                            const std::string& message) {
   for (const auto& expected : kind.memoryMessages) {
@@ -76,8 +75,8 @@ TEST_P(AllocationFailures, EveryFailedAllocationIsReportedAndNothingLeaks) {
   ASSERT_EQ(clean.result, 0) << clean.message;
 
   const FailureRun run = FailEveryAllocation(kind, path);
-  // Every file takes at least its read buffer and one block of data.
-  EXPECT_GE(run.failures, 2);
+  // Every allocation of the successful read was made to fail once.  (A
+  // single-sweep swept power file takes none: its record holds everything.)
   EXPECT_EQ(run.failures, run.allocations);
 }
 
@@ -98,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(WaveDataFiles, AllocationFailures, ::testing::ValuesIn(
 TEST(AllocationFailures, FixedPullRecordAfterFailure) {
   const std::string path = FixturePath("robustness/load_pull_lsna.txt");
   FixedPullData empty{};
-  for (long n = 2;; ++n) {
+  for (long n = 1;; ++n) {
     FixedPullData data{};
     char error[PULLFILE_ERROR_TEXT_SIZE];
     FailAllocationsFrom(n);
