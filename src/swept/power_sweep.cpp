@@ -48,7 +48,7 @@ constexpr int kSelectionLines = 12;
 
 // The selection pass: true when "Max Compression" stands on one of the
 // lines after the title.  A file shorter than that leaves its last line
-// in the buffer, which is looked at again, as the bench's own reader does.
+// in the buffer, which is looked at again for every line that is missing.
 bool ChooseMultiSweep(const char* path, char* errorText, bool* multiSweep) {
   SweptInput probe(path, kKind, errorText);
   if (!probe.Open() || !probe.ReadTitle("Swept ", kTitleLimit)) return false;
