@@ -4,6 +4,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -134,36 +135,31 @@ double ConvertFloat(const char* p, std::size_t length, bool hex) {
 }
 
 // Most numbers of a bench file are short plain decimals ("-17.614").  Their
-// value is the integer of their digits divided by a power of ten; when both
-// are exact doubles (digits below 2^53, at most 22 decimals) that one
-// division rounds correctly, as the general conversion does, at a fraction
-// of its cost.  Null for anything else (exponent, hexadecimal, infinity,
-// long mantissa, no digit at all): the general conversion takes those.
+// value is the integer of their digits divided by a power of ten; with at
+// most 15 digits that integer is an exact double (below 10^15 < 2^53), as
+// is the power of ten, so the one division rounds correctly, as the
+// general conversion does, at a fraction of its cost.  Null for anything
+// else (exponent, hexadecimal, infinity, more digits, no digit at all):
+// the general conversion takes those.  The digits are summed without a
+// check per digit; a longer number may wrap the sum, but is refused.
 const char* ScanPlainDecimal(const char* p, double* value) {
-  static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                            1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                            1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  constexpr std::uint64_t kLargestExact = std::uint64_t(1) << 53;
+  static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  constexpr std::ptrdiff_t kMostDigits = 15;
   const bool negative = *p == '-';
   if (*p == '-' || *p == '+') ++p;
   if (p[0] == '0' && Lower(p[1]) == 'x') return nullptr;
   std::uint64_t mantissa = 0;
-  int digits = 0, decimals = 0;
-  auto take = [&](char c) {
-    if (mantissa > (kLargestExact - 9) / 10) return false;
-    mantissa = mantissa * 10 + std::uint64_t(c - '0');
-    ++digits;
-    return true;
-  };
-  for (; IsDigit(*p); ++p) {
-    if (!take(*p)) return nullptr;
-  }
+  const char* const integerStart = p;
+  for (; IsDigit(*p); ++p) mantissa = mantissa * 10 + std::uint64_t(*p - '0');
+  std::ptrdiff_t digits = p - integerStart, decimals = 0;
   if (*p == '.') {
-    for (++p; IsDigit(*p); ++p, ++decimals) {
-      if (!take(*p)) return nullptr;
-    }
+    const char* const fractionStart = ++p;
+    for (; IsDigit(*p); ++p) mantissa = mantissa * 10 + std::uint64_t(*p - '0');
+    decimals = p - fractionStart;
+    digits += decimals;
   }
-  if (digits == 0 || decimals > 22 || Lower(*p) == 'e') return nullptr;
+  if (digits == 0 || digits > kMostDigits || Lower(*p) == 'e') return nullptr;
   const double magnitude = double(mantissa) / kPowersOfTen[decimals];
   *value = negative ? -magnitude : magnitude;
   return p;

@@ -29,9 +29,15 @@ bool TokenEquals(const char* begin, const char* end, const char* name) {
 
 const char* FindNoCase(const char* text, const char* pattern) {
   if (*pattern == '\0') return text;
+  // The readers look for keywords in every line, and most lines (data
+  // lines above all) hold no character that could begin one: the C
+  // library's span search skips to the next candidate for the first
+  // character, its upper or lower case form, many bytes at a time.
   const unsigned char first = Upper(*pattern);
-  for (; *text != '\0'; ++text) {
-    if (Upper(*text) != first) continue;
+  const char candidates[3] = {char(first), char(first >= 'A' && first <= 'Z' ? first + 32 : 0),
+                              '\0'};
+  for (text += std::strcspn(text, candidates); *text != '\0';
+       text += 1 + std::strcspn(text + 1, candidates)) {
     std::size_t i = 1;
     while (pattern[i] != '\0' && Upper(text[i]) == Upper(pattern[i])) ++i;
     if (pattern[i] == '\0') return text;

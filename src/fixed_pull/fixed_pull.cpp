@@ -331,23 +331,20 @@ class FixedPullReader {
     do {
       if (!file_.ReadLine(line_, kLineLimit)) return false;
     } while (line_.IsComment());
-    const MeasuredPoint before = point;
-    const MeasuredPoint& first = data_.points[0];
-    if (&point != &first) {
-      point.sourceGammaCount = first.sourceGammaCount;
-      point.loadGammaCount = first.loadGammaCount;
-      std::memcpy(point.sourceGamma, first.sourceGamma, sizeof point.sourceGamma);
-      std::memcpy(point.loadGamma, first.loadGamma, sizeof point.loadGamma);
-    }
     const char* cursor = nullptr;
     if (Contains(text(), "Gamma_dut:")) {
+      // Only the coefficients change before the data line is read: they
+      // alone are kept for the case that the file ends here.
+      const PointGammas before = SaveGammas(point);
+      TakeFixedGammas(point);
       ReadPointGammas(point);
       if (!file_.ReadLine(line_, kLineLimit)) {
-        point = before;
+        RestoreGammas(before, point);
         return false;
       }
       cursor = text();
     } else {
+      TakeFixedGammas(point);
       Complex pair{0.0, 0.0};
       ScanPair(text(), &pair);
       StorePulledGamma(kind_, pair, point.sourceGamma, point.loadGamma);
@@ -356,6 +353,35 @@ class FixedPullReader {
     ParseDataLine(data_.catalog, map_, cursor, &point);
     point.valid = 1;
     return true;
+  }
+
+  // Every point starts from the coefficients of the first one.
+  void TakeFixedGammas(MeasuredPoint& point) const {
+    const MeasuredPoint& first = data_.points[0];
+    if (&point == &first) return;
+    point.sourceGammaCount = first.sourceGammaCount;
+    point.loadGammaCount = first.loadGammaCount;
+    std::memcpy(point.sourceGamma, first.sourceGamma, sizeof point.sourceGamma);
+    std::memcpy(point.loadGamma, first.loadGamma, sizeof point.loadGamma);
+  }
+
+  struct PointGammas {
+    int16_t sourceCount;
+    int16_t loadCount;
+    Complex source[PULLFILE_GAMMA_HARMONICS];
+    Complex load[PULLFILE_GAMMA_HARMONICS];
+  };
+  static PointGammas SaveGammas(const MeasuredPoint& point) {
+    PointGammas saved{point.sourceGammaCount, point.loadGammaCount, {}, {}};
+    std::memcpy(saved.source, point.sourceGamma, sizeof saved.source);
+    std::memcpy(saved.load, point.loadGamma, sizeof saved.load);
+    return saved;
+  }
+  static void RestoreGammas(const PointGammas& saved, MeasuredPoint& point) {
+    point.sourceGammaCount = saved.sourceCount;
+    point.loadGammaCount = saved.loadCount;
+    std::memcpy(point.sourceGamma, saved.source, sizeof saved.source);
+    std::memcpy(point.loadGamma, saved.load, sizeof saved.load);
   }
 
   // 'Gamma_dut: 0.1 0.2 0.3 0.4 ...': the pulled side's coefficients of
