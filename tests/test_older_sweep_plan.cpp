@@ -391,6 +391,34 @@ TEST(OlderSweepPlan, ReadsALongPowerSweepWithShortBlocks) {
   EXPECT_EQ(read.OldAt(TunerSource, 0, 0, 0, 249).valid, 0);
 }
 
+// Each block maps its own column header: a block whose header differs
+// from the one before reads by its own columns, and a block that goes back
+// to the earlier header reads by that one again.
+TEST(OlderSweepPlan, EveryBlockReadsByItsOwnColumnHeader) {
+  auto block = [](const std::string& header, const std::string& values) {
+    return "a\nb\nc\nPoints = 1\n(0.10 0.20) (0.30 0.40)\n" + header + "\n" + values + "\n";
+  };
+  const std::string text = Replaced(kHeaderOnly, "1.900, 0", "1.900, 3") +
+                           block("Freq Pout_dBm", "1.950 20.00") +
+                           block("Freq Pin_avail_dBm Pout_dBm", "1.950 5.00 21.00") +
+                           block("Freq Pout_dBm", "1.950 22.00");
+  TempFile file(text);
+  PlanRead read(file.path());
+  ASSERT_EQ(read.status, 0) << read.Error();
+  const MeasuredPoint& first = read.OldAt(TunerLoad, 0, 0, 0, 0);
+  const MeasuredPoint& second = read.OldAt(TunerLoad, 0, 1, 0, 0);
+  const MeasuredPoint& third = read.OldAt(TunerLoad, 0, 2, 0, 0);
+  EXPECT_NEAR(first.pout, 100.0, 1e-9);
+  EXPECT_LT(first.pinAvail, 1e-15);
+  EXPECT_NEAR(second.pinAvail, 3.16227766, 1e-6);
+  EXPECT_NEAR(second.pout, 125.89254, 1e-4);
+  EXPECT_NEAR(second.gt, 39.810717, 1e-4);  // 16 dB from the two powers
+  EXPECT_NEAR(third.pout, 158.48932, 1e-4);
+  EXPECT_LT(third.pinAvail, 1e-15);
+  EXPECT_EQ(read.old.catalog.entries[1].present, 0);  // the last header has no input power
+  EXPECT_GT(read.old.catalog.entries[5].present, 0);
+}
+
 TEST(OlderSweepPlan, ReleasingTwiceIsHarmless) {
   PlanRead read(FixturePath("sweep_plan/older_bias_waves.txt"));
   ASSERT_EQ(read.status, 0) << read.Error();

@@ -19,6 +19,8 @@
 //                     line "(0.10 0.20) (0.30 -0.40)" of the present tuners,
 //                     column header, data lines; then the points' wave data
 
+#include <cstring>
+
 #include "core/catalog.h"
 #include "core/data_line.h"
 #include "core/error_text.h"
@@ -251,8 +253,8 @@ class OlderPlanReader {
 
   int16_t ReadStateBlocks(int t, int f, int s) {
     for (int b = 0; b < data_.biasCount; ++b) {
-      switch (
-          ReadPlanBlock(input_.file(), int16_t(t), int16_t(f), int16_t(s), int16_t(b), &data_)) {
+      switch (ReadPlanBlock(input_.file(), int16_t(t), int16_t(f), int16_t(s), int16_t(b), &data_,
+                            &blocks_)) {
         case BlockStatus::kMalformed:
           input_.Malformed();
           return 1;
@@ -296,14 +298,35 @@ class OlderPlanReader {
   EntryLimit limit_{0};
   ContentBudget budget_{0};
   bool fileEnded_ = false;
+  PlanBlockState blocks_;
 };
 
 }  // namespace
 
+namespace {
+
+// The block's column header onto the plan's catalog, unless it is the line
+// that was mapped last: the catalog and the map then hold its mapping.
+void MapBlockHeader(SweepPlanDataOld& data, PlanBlockState& state) {
+  const LineBuffer& line = state.line;
+  LineBuffer& header = state.header;
+  if (state.mapped && header.length == line.length &&
+      std::memcmp(header.text, line.text, line.length) == 0) {
+    return;
+  }
+  const ParameterCatalog source = data.catalog;
+  MapColumnHeader(source, line.c_str(), &data.catalog, &state.map);
+  std::memcpy(header.text, line.text, line.length + 1);
+  header.length = line.length;
+  state.mapped = true;
+}
+
+}  // namespace
+
 BlockStatus ReadPlanBlock(TextFile& file, int16_t tuner, int16_t frequency, int16_t state,
-                          int16_t bias, SweepPlanDataOld* dataOld) {
+                          int16_t bias, SweepPlanDataOld* dataOld, PlanBlockState* blockState) {
   SweepPlanDataOld& data = *dataOld;
-  LineBuffer line;
+  LineBuffer& line = blockState->line;
   for (int k = 0; k < 4; ++k) {
     if (!file.ReadLine(line, kLineLimit)) return BlockStatus::kMalformed;
   }
@@ -322,9 +345,8 @@ BlockStatus ReadPlanBlock(TextFile& file, int16_t tuner, int16_t frequency, int1
     return BlockStatus::kMalformed;
   }
   if (!file.ReadLine(line, kLineLimit)) return BlockStatus::kMalformed;
-  const ParameterCatalog source = data.catalog;
-  ColumnMap map;
-  MapColumnHeader(source, line.c_str(), &data.catalog, &map);
+  MapBlockHeader(data, *blockState);
+  const ColumnMap& map = blockState->map;
 
   MeasuredPoint* points = data.points[tuner][frequency][state][bias];
   for (int i = 0; i < count; ++i) {

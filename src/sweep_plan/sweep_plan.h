@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "core/header_map.h"
 #include "core/text_file.h"
 #include "pullfile/pullfile.h"
 
@@ -73,9 +74,21 @@ enum class BlockStatus : int16_t {
   kFileEnded = 3,  // the file ended inside the data lines: the rest stays unmeasured
 };
 
+// What one read of an older plan carries from block to block: the line
+// buffer, and the column header last mapped with its map.  The blocks
+// mostly repeat one header, and mapping the same line again onto the
+// catalog it produced changes nothing, so a header is mapped only when it
+// differs from the last one.
+struct PlanBlockState {
+  LineBuffer line;
+  LineBuffer header;
+  bool mapped = false;
+  ColumnMap map;
+};
+
 // One power sweep block of an older plan into points[t][f][s][b].
 BlockStatus ReadPlanBlock(TextFile& file, int16_t tuner, int16_t frequency, int16_t state,
-                          int16_t bias, SweepPlanDataOld* dataOld);
+                          int16_t bias, SweepPlanDataOld* dataOld, PlanBlockState* blockState);
 
 // Frees every array of the record and its points' wave data, and empties
 // the counts; harmless on an empty record and twice.  Always 0.
