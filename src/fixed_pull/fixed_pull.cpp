@@ -229,7 +229,6 @@ class FixedPullReader {
     if (data_.pointCount == 0) return true;
     data_.points = AllocateArray<MeasuredPoint>(std::size_t(data_.pointCount));
     if (data_.points == nullptr) return FailAllocation();
-    for (int k = 0; k < data_.pointCount; ++k) data_.points[k].lsna.realParam = 1.0;
     return true;
   }
 
@@ -317,12 +316,20 @@ class FixedPullReader {
   }
 
   // Reads the data entries; returns how many points the file supplied.
-  // Points after the end of the file stay cleared.
+  // Points after the end of the file stay cleared.  Every point's wave
+  // data scale starts at 1; it is set as the point is reached rather than
+  // in a pass of its own, so that each page of a large record is brought
+  // in once.
   int16_t ReadPoints() {
-    for (int16_t k = 0; k < data_.pointCount; ++k) {
-      if (!ReadPoint(data_.points[k])) return k;
+    int16_t supplied = 0;
+    while (supplied < data_.pointCount) {
+      MeasuredPoint& point = data_.points[supplied];
+      point.lsna.realParam = 1.0;
+      if (!ReadPoint(point)) break;
+      ++supplied;
     }
-    return data_.pointCount;
+    for (int k = supplied; k < data_.pointCount; ++k) data_.points[k].lsna.realParam = 1.0;
+    return supplied;
   }
 
   // A point the file no longer supplies keeps what it held before its
