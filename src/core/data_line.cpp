@@ -53,28 +53,22 @@ class LineParser {
   void ReadIf(int index, double* target) {
     if (Has(index)) values_.Read(target);
   }
+  // A quantity with a default: the value when the column is there, else
+  // the fallback.
+  void ReadOr(int index, double* target, double fallback) {
+    if (Has(index)) {
+      values_.Read(target);
+    } else {
+      *target = fallback;
+    }
+  }
 
   void PowersAndGains() {
-    if (Has(entry::kFreq))
-      values_.Read(&p_.freq);
-    else
-      p_.freq = 0.0;
-    if (Has(entry::kPinAvail))
-      values_.Read(&p_.pinAvail);
-    else
-      p_.pinAvail = kNoDb;
-    if (Has(entry::kPinDeliv))
-      values_.Read(&p_.pinDeliv);
-    else
-      p_.pinDeliv = p_.pinAvail;
-    if (Has(entry::kReflCoef))
-      values_.Read(&p_.reflCoef);
-    else
-      p_.reflCoef = 0.0;
-    if (Has(entry::kReflLog))
-      values_.Read(&p_.reflDb);
-    else
-      p_.reflDb = kNoDb;
+    ReadOr(entry::kFreq, &p_.freq, 0.0);
+    ReadOr(entry::kPinAvail, &p_.pinAvail, kNoDb);
+    ReadOr(entry::kPinDeliv, &p_.pinDeliv, p_.pinAvail);
+    ReadOr(entry::kReflCoef, &p_.reflCoef, 0.0);
+    ReadOr(entry::kReflLog, &p_.reflDb, kNoDb);
     ReadIf(entry::kPout, &p_.pout);
     // Gains without their own column are formed from the dB values.
     if (map_.gtColumn != 0) {

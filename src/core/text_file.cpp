@@ -4,7 +4,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "core/memory.h"
+#include "core/error_text.h"
 
 namespace pullfile {
 
@@ -97,6 +97,17 @@ bool TextFile::ReadLine(LineBuffer& line, std::size_t limit) {
   out[count] = '\0';
   line.length = count;
   return true;
+}
+
+bool OpenInputFile(TextFile& file, const char* path, const char* cannotOpen, const char* kind,
+                   char* errorText) {
+  if (path[0] == '\0') {
+    WriteError(errorText, "Filename not specified");
+    return false;
+  }
+  if (file.Open(path)) return true;
+  WriteError(errorText, cannotOpen, kind, PathText{path});
+  return false;
 }
 
 }  // namespace pullfile

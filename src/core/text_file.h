@@ -62,4 +62,11 @@ class TextFile {
   const char* end_ = nullptr;
 };
 
+// Opens the file of a read call, with the message of each failure: an
+// empty path gives "Filename not specified"; a file that cannot be opened
+// gives cannotOpen, a format that takes kind ("%s") and then the path
+// ("%.*s").
+bool OpenInputFile(TextFile& file, const char* path, const char* cannotOpen, const char* kind,
+                   char* errorText);
+
 }  // namespace pullfile

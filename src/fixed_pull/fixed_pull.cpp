@@ -56,12 +56,7 @@ class FixedPullReader {
       return 1;
     }
     keyword_ = kTitleKeywords[kind_];
-    if (path_[0] == '\0') {
-      WriteError(error_, "Filename not specified");
-      return 1;
-    }
-    if (!file_.Open(path_)) {
-      WriteError(error_, "Error reading %s data file <%.*s>", keyword_, PathText{path_});
+    if (!OpenInputFile(file_, path_, "Error reading %s data file <%.*s>", keyword_, error_)) {
       return 1;
     }
     if (!ReadTitle()) return 1;
@@ -340,15 +335,16 @@ class FixedPullReader {
     } while (line_.IsComment());
     const char* cursor = nullptr;
     if (Contains(text(), "Gamma_dut:")) {
-      // Only the coefficients change before the data line is read: they
-      // alone are kept for the case that the file ends here.
-      const PointGammas before = SaveGammas(point);
+      // The point's own coefficients of the pulled side, taken into the
+      // point only once its data line has come: a file that ends here
+      // leaves the point as it was.
+      Complex pulled[PULLFILE_GAMMA_HARMONICS];
+      std::memcpy(pulled, PulledArray(data_.points[0]), sizeof pulled);
+      ReadPointGammas(pulled);
+      if (!file_.ReadLine(line_, kLineLimit)) return false;
       TakeFixedGammas(point);
-      ReadPointGammas(point);
-      if (!file_.ReadLine(line_, kLineLimit)) {
-        RestoreGammas(before, point);
-        return false;
-      }
+      PulledCount(point) = harmonics_;
+      std::memcpy(PulledArray(point), pulled, sizeof pulled);
       cursor = text();
     } else {
       TakeFixedGammas(point);
@@ -372,30 +368,10 @@ class FixedPullReader {
     std::memcpy(point.loadGamma, first.loadGamma, sizeof point.loadGamma);
   }
 
-  struct PointGammas {
-    int16_t sourceCount;
-    int16_t loadCount;
-    Complex source[PULLFILE_GAMMA_HARMONICS];
-    Complex load[PULLFILE_GAMMA_HARMONICS];
-  };
-  static PointGammas SaveGammas(const MeasuredPoint& point) {
-    PointGammas saved{point.sourceGammaCount, point.loadGammaCount, {}, {}};
-    std::memcpy(saved.source, point.sourceGamma, sizeof saved.source);
-    std::memcpy(saved.load, point.loadGamma, sizeof saved.load);
-    return saved;
-  }
-  static void RestoreGammas(const PointGammas& saved, MeasuredPoint& point) {
-    point.sourceGammaCount = saved.sourceCount;
-    point.loadGammaCount = saved.loadCount;
-    std::memcpy(point.sourceGamma, saved.source, sizeof saved.source);
-    std::memcpy(point.loadGamma, saved.load, sizeof saved.load);
-  }
-
   // 'Gamma_dut: 0.1 0.2 0.3 0.4 ...': the pulled side's coefficients of
-  // this point, one pair per harmonic.
-  void ReadPointGammas(MeasuredPoint& point) {
-    PulledCount(point) = harmonics_;
-    Complex* gammas = PulledArray(point);
+  // this point, one pair per harmonic; a pair that is not there keeps the
+  // value in gammas.
+  void ReadPointGammas(Complex (&gammas)[PULLFILE_GAMMA_HARMONICS]) const {
     const char* cursor = After(text(), ':');
     for (int j = 0; j < harmonics_ && cursor != nullptr; ++j) {
       ScanPair(cursor, &gammas[j]);

@@ -5,13 +5,7 @@
 namespace pullfile {
 
 bool PlanInput::Open(const char* fileKind) {
-  if (path_[0] == '\0') {
-    WriteError(error_, "Filename not specified");
-    return false;
-  }
-  if (file_.Open(path_)) return true;
-  WriteError(error_, "Could not open %s <%.*s>", fileKind, PathText{path_});
-  return false;
+  return OpenInputFile(file_, path_, "Could not open %s <%.*s>", fileKind, error_);
 }
 
 bool PlanInput::NextLine(std::size_t limit) {

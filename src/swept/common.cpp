@@ -12,14 +12,7 @@
 namespace pullfile::swept {
 
 bool SweptInput::Open() {
-  if (path_[0] == '\0') {
-    WriteError(error_, "Filename not specified");
-    return false;
-  }
-  if (!file_.Open(path_)) {
-    WriteError(error_, "Could not open %s <%.*s>", kind_, PathText{path_});
-    return false;
-  }
+  if (!OpenInputFile(file_, path_, "Could not open %s <%.*s>", kind_, error_)) return false;
   budget_ = ContentBudget(file_.Size());
   return true;
 }
