@@ -211,10 +211,7 @@ TEST(BiasSweep, FailuresNameThePathAndStoreNoPoints) {
     TempFile file(c.text);
     BiasRead read(file.path());
     EXPECT_EQ(read.result, 1);
-    std::string expected = c.message;
-    if (const auto at = expected.find("%s"); at != std::string::npos) {
-      expected.replace(at, 2, file.path());
-    }
+    const std::string expected = WithPath(c.message, file.path());
     EXPECT_EQ(read.message(), expected);
     EXPECT_EQ(read->pointCount, 0);
     EXPECT_EQ(read->biasMode, c.mode);

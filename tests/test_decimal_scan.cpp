@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/scan.h"
+#include "support/fixture.h"
 
 namespace pullfile {
 namespace {
@@ -65,13 +66,7 @@ TEST(DecimalScan, ConvertsAsTheGeneralConversion) {
 // Random plain decimals of up to 19 digits, the point anywhere: rounding
 // faults of the short path show up here.
 TEST(DecimalScan, RandomDecimalsConvertAsTheGeneralConversion) {
-  std::uint64_t state = 0x1234567;
-  auto next = [&state] {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return state;
-  };
+  test::XorShift next(0x1234567);
   for (int i = 0; i < 200000; ++i) {
     const int digits = 1 + int(next() % 19);
     std::string text = next() % 2 ? "-" : "";
@@ -90,13 +85,7 @@ TEST(DecimalScan, RandomDecimalsConvertAsTheGeneralConversion) {
 // any text: numbers without a point, tabs, commas, exponents, garbage.
 TEST(DecimalScan, ScanAndSkipMatchesScanThenSkip) {
   const char alphabet[] = "0123456789..  \t,-+eExXnaif";
-  std::uint64_t state = 0x9E3779B9;
-  auto next = [&state] {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return state;
-  };
+  test::XorShift next(0x9E3779B9);
   for (int i = 0; i < 200000; ++i) {
     std::string text;
     const int length = int(next() % 12);

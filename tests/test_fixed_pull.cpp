@@ -784,10 +784,7 @@ TEST(FixedPull, FailureMessages) {
     TempFile file(c.text);
     const auto r = ReadPath(c.kind, file.path());
     EXPECT_EQ(r->result, 1) << c.name;
-    std::string expected = c.message;
-    if (const auto at = expected.find("%s"); at != std::string::npos) {
-      expected.replace(at, 2, file.path());
-    }
+    const std::string expected = test::WithPath(c.message, file.path());
     EXPECT_EQ(r->error, expected) << c.name;
     EXPECT_EQ(r->data.points, nullptr) << c.name;
     EXPECT_EQ(r->data.pointCount, 0) << c.name;

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "core/portable_math.h"
+#include "support/fixture.h"
 
 namespace pullfile {
 namespace {
@@ -78,13 +79,7 @@ TEST(MathShortPaths, DataLineValues) {
 }
 
 TEST(MathShortPaths, RandomArguments) {
-  std::uint64_t state = 0xC0FFEE;
-  auto next = [&state] {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return state;
-  };
+  test::XorShift next(0xC0FFEE);
   for (int i = 0; i < 60000; ++i) {
     const double unit = double(next() >> 11) * 0x1p-53;
     const double scale = std::ldexp(1.0, int(next() % 40) - 20);

@@ -346,10 +346,7 @@ TEST(PowerSweep, FailuresNameThePathAndHoldNothing) {
     TempFile file(c.text);
     PowerRead read(file.path());
     EXPECT_EQ(read.result, 1);
-    std::string expected = c.message;
-    if (const auto at = expected.find("%s"); at != std::string::npos) {
-      expected.replace(at, 2, file.path());
-    }
+    const std::string expected = WithPath(c.message, file.path());
     EXPECT_EQ(read.message(), expected);
     EXPECT_EQ(read->pointCount, c.pointCount);
     ExpectNoWaveData(*read);

@@ -19,12 +19,6 @@
 namespace pullfile::test {
 namespace {
 
-std::string WithPath(std::string message, const std::string& path) {
-  const auto at = message.find("%s");
-  if (at != std::string::npos) message.replace(at, 2, path);
-  return message;
-}
-
 // A failed read explains itself: with the reader's memory message, or,
 // where the file format names none, with a message that names the file.
 ::testing::AssertionResult ExplainsFailure(const ReadKind& kind, const std::string& path,

@@ -47,6 +47,11 @@ std::string ExamplePath(std::string_view name) {
   return std::string(PULLFILE_EXAMPLES) + "/" + std::string(name);
 }
 
+std::string WithPath(std::string message, const std::string& path) {
+  if (const auto at = message.find("%s"); at != std::string::npos) message.replace(at, 2, path);
+  return message;
+}
+
 std::string ReadWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream buffer;

@@ -2,6 +2,7 @@
 // with CR LF line ends as the bench writes them unless asked otherwise.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,25 @@ class TempFile {
 // Path of a file under tests/fixtures or examples.
 std::string FixturePath(std::string_view name);
 std::string ExamplePath(std::string_view name);
+
+// A small deterministic generator for tests that walk many generated
+// inputs: the same seed gives the same inputs on every system.
+class XorShift {
+ public:
+  explicit XorShift(std::uint64_t seed) : state_(seed) {}
+  std::uint64_t operator()() {
+    state_ ^= state_ << 13;
+    state_ ^= state_ >> 7;
+    state_ ^= state_ << 17;
+    return state_;
+  }
+
+ private:
+  std::uint64_t state_;
+};
+
+// A library message with its "%s" replaced by path, as the reader writes it.
+std::string WithPath(std::string message, const std::string& path);
 
 // Whole content of a file.
 std::string ReadWholeFile(const std::string& path);
