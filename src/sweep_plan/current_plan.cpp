@@ -372,9 +372,9 @@ class CurrentPlanReader {
 
   // "1 0.50 0.10 0.30 -0.20 1.900 10.00 ...": the measured flag, the
   // source and load pairs, then the data columns.  An unmeasured point's
-  // line carries nothing else of use.
+  // line carries nothing else of use.  The point is still all zero as the
+  // tree was built (each point is reached once), so nothing is cleared.
   void ReadPointLine(MeasuredPoint& point) {
-    point = MeasuredPoint{};
     const char* cursor = text();
     double flag = 0.0;
     ReadNextNumber(&cursor, &flag);
