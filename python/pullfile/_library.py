@@ -1,8 +1,11 @@
 """Finding and loading the pullfile shared library.
 
 Places tried, in order: the PULLFILE_LIBRARY environment setting (a library
-file, or a folder that holds one), the package's own folder, then the
-system's usual library search (the loader's path, then find_library).
+file, or a folder that holds one), the package's own folder, the library
+folder that cmake --install recorded beside the package, then the system's
+usual library search (the loader's path, find_library, and /usr/local/lib,
+where cmake --install puts the library by default and where the loader
+looks only once ldconfig has run).
 """
 
 import ctypes
@@ -46,8 +49,8 @@ def _from_environment():
         raise LibraryNotFound(f"{ENVIRONMENT_SETTING}={setting}: {error}") from error
 
 
-def _from_package_folder():
-    for path in _in_folder(os.path.dirname(os.path.abspath(__file__))):
+def _first_loadable(paths):
+    for path in paths:
         try:
             return ctypes.CDLL(path)
         except OSError:
@@ -55,17 +58,31 @@ def _from_package_folder():
     return None
 
 
+def _from_package_folder():
+    return _first_loadable(_in_folder(os.path.dirname(os.path.abspath(__file__))))
+
+
+def _from_installation():
+    """cmake --install writes _installed.py into the installed package."""
+    try:
+        from . import _installed
+    except ImportError:
+        return None
+    folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), _installed.LIBRARY_FOLDER)
+    return _first_loadable(_in_folder(os.path.normpath(folder)))
+
+
+DEFAULT_INSTALL_FOLDER = "/usr/local/lib"
+
+
 def _from_system():
     names = list(FILE_NAMES)
     found = ctypes.util.find_library("pullfile")
     if found:
         names.append(found)
-    for name in names:
-        try:
-            return ctypes.CDLL(name)
-        except OSError:
-            continue
-    return None
+    if sys.platform not in ("win32", "darwin"):
+        names += _in_folder(DEFAULT_INSTALL_FOLDER)
+    return _first_loadable(names)
 
 
 def _declare(library):
@@ -99,7 +116,8 @@ def library():
     """The loaded library, declared; loaded on first use."""
     global _library
     if _library is None:
-        loaded = _from_environment() or _from_package_folder() or _from_system()
+        loaded = (_from_environment() or _from_package_folder() or _from_installation()
+                  or _from_system())
         if loaded is None:
             raise LibraryNotFound(
                 "the pullfile shared library was not found: build it and set "
