@@ -1,7 +1,11 @@
 // The eleven exported functions.  Every read call owns its state: it
 // empties the error text, clears its record(s), builds a fresh catalog and
 // hands a working copy to its reader.  Nothing is thrown across the
-// boundary.
+// boundary.  Every export also runs under round-to-nearest, whatever
+// rounding mode the host's thread has set, and gives the host its mode
+// back: the number conversions and the library's own 10^x, sine and cosine
+// are exact only in that mode, and a record must not depend on the host.
+#include <cfenv>
 #include <cstring>
 #include <new>
 
@@ -14,6 +18,23 @@
 
 namespace pullfile {
 namespace {
+
+// Round-to-nearest for the lifetime of the guard; the mode it found
+// afterwards.  The mode belongs to the calling thread.
+class RoundToNearest {
+ public:
+  RoundToNearest() : callers_(std::fegetround()) {
+    if (callers_ != FE_TONEAREST) std::fesetround(FE_TONEAREST);
+  }
+  ~RoundToNearest() {
+    if (callers_ != FE_TONEAREST) std::fesetround(callers_);
+  }
+  RoundToNearest(const RoundToNearest&) = delete;
+  RoundToNearest& operator=(const RoundToNearest&) = delete;
+
+ private:
+  int callers_;
+};
 
 // Runs a reader with the frame common to all read functions.  The reader
 // gets the call's working catalog.
@@ -56,6 +77,7 @@ extern "C" {
 
 PULLFILE_API int32_t ReadFixedPullFile(int32_t pullKind, const char* path, FixedPullData* data,
                                        char* errorText) {
+  const RoundToNearest rounding;
   if (!RecordsGiven(errorText, data != nullptr)) return 1;
   path = PathOrEmpty(path);
   Clear(data);
@@ -66,8 +88,8 @@ PULLFILE_API int32_t ReadFixedPullFile(int32_t pullKind, const char* path, Fixed
   });
 }
 
-PULLFILE_API int32_t ReadPowerSweepFile(const char* path, PowerSweepData* data,
-                                        char* errorText) {
+PULLFILE_API int32_t ReadPowerSweepFile(const char* path, PowerSweepData* data, char* errorText) {
+  const RoundToNearest rounding;
   if (!RecordsGiven(errorText, data != nullptr)) return 1;
   path = PathOrEmpty(path);
   Clear(data);
@@ -76,8 +98,8 @@ PULLFILE_API int32_t ReadPowerSweepFile(const char* path, PowerSweepData* data,
   });
 }
 
-PULLFILE_API int32_t ReadBiasSweepFile(const char* path, BiasSweepData* data,
-                                       char* errorText) {
+PULLFILE_API int32_t ReadBiasSweepFile(const char* path, BiasSweepData* data, char* errorText) {
+  const RoundToNearest rounding;
   if (!RecordsGiven(errorText, data != nullptr)) return 1;
   path = PathOrEmpty(path);
   Clear(data);
@@ -86,8 +108,8 @@ PULLFILE_API int32_t ReadBiasSweepFile(const char* path, BiasSweepData* data,
   });
 }
 
-PULLFILE_API int16_t ReadToneSweepFile(const char* path, ToneSweepData* data,
-                                       char* errorText) {
+PULLFILE_API int16_t ReadToneSweepFile(const char* path, ToneSweepData* data, char* errorText) {
+  const RoundToNearest rounding;
   if (!RecordsGiven(errorText, data != nullptr)) return 1;
   path = PathOrEmpty(path);
   Clear(data);
@@ -99,6 +121,7 @@ PULLFILE_API int16_t ReadToneSweepFile(const char* path, ToneSweepData* data,
 PULLFILE_API int16_t ReadSweepPlanFile(const char* path, SweepPlanData* data,
                                        SweepPlanDataOld* dataOld, int32_t* planLayout,
                                        char* errorText) {
+  const RoundToNearest rounding;
   if (!RecordsGiven(errorText, data != nullptr && dataOld != nullptr)) return 1;
   path = PathOrEmpty(path);
   int32_t unusedLayout = 0;
@@ -112,31 +135,37 @@ PULLFILE_API int16_t ReadSweepPlanFile(const char* path, SweepPlanData* data,
 }
 
 PULLFILE_API int32_t FreeFixedPullData(FixedPullData* data) {
+  const RoundToNearest rounding;
   if (data != nullptr && data->points != nullptr) ReleaseFixedPullData(data);
   return 0;
 }
 
 PULLFILE_API int32_t FreePowerSweepData(PowerSweepData* data) {
+  const RoundToNearest rounding;
   if (data != nullptr) ReleasePowerSweepData(data);
   return 0;
 }
 
 PULLFILE_API int32_t FreeBiasSweepData(BiasSweepData* data) {
+  const RoundToNearest rounding;
   if (data != nullptr) ReleaseBiasSweepData(data);
   return 0;
 }
 
 PULLFILE_API int32_t FreeToneSweepData(ToneSweepData* data) {
+  const RoundToNearest rounding;
   if (data != nullptr) ReleaseToneSweepData(data);
   return 0;
 }
 
 PULLFILE_API int32_t FreeSweepPlanData(SweepPlanData* data) {
+  const RoundToNearest rounding;
   if (data != nullptr) ReleaseSweepPlanData(data);
   return 0;
 }
 
 PULLFILE_API int32_t FreeSweepPlanDataOld(SweepPlanDataOld* data) {
+  const RoundToNearest rounding;
   if (data != nullptr) ReleaseSweepPlanDataOld(data);
   return 0;
 }
