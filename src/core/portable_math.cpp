@@ -124,7 +124,7 @@ Wide ReduceQuarterTurns(double radians, int* quadrant) {
   const double k = FloorOf(radians * kTwoOverPi + 0.5);
   Wide y{radians, 0.0};
   for (double piece : kHalfPi) y = Add(y, Negate(TwoProduct(k, piece)));
-  // |k| stays below 2^30 (larger angles are tamed first): exact as an integer.
+  // |k| stays below 2^30 (larger angles go to ReduceLargeAngle): exact.
   *quadrant = int(((static_cast<long long>(k) % 4) + 4) % 4);
   return y;
 }
@@ -132,11 +132,114 @@ Wide ReduceQuarterTurns(double radians, int* quadrant) {
 Wide SinReduced(Wide y) { return TaylorSum(y, Negate(Multiply(y, y)), 1); }
 Wide CosReduced(Wide y) { return TaylorSum(Wide{1.0, 0.0}, Negate(Multiply(y, y)), 0); }
 
-// Angles beyond 2^30 radians (far beyond any file's) are first taken modulo
-// the double nearest 2 pi, exactly: platform-independent if not accurate.
-double Tame(double radians) {
+// 2/pi in words of 32 bits: the sum of kTwoOverPiWords[i] 2^(-32 (i + 1)).
+// The largest double needs the first 38 words.
+constexpr std::uint32_t kTwoOverPiWords[40] = {
+    0xA2F9836E, 0x4E441529, 0xFC2757D1, 0xF534DDC0, 0xDB629599, 0x3C439041, 0xFE5163AB, 0xDEBBC561,
+    0xB7246E3A, 0x424DD2E0, 0x06492EEA, 0x09D1921C, 0xFE1DEB1C, 0xB129A73E, 0xE88235F5, 0x2EBB4484,
+    0xE99C7026, 0xB45F7E41, 0x3991D639, 0x835339F4, 0x9C845F8B, 0xBDF9283B, 0x1FF897FF, 0xDE05980F,
+    0xEF2F118B, 0x5A0A6D1F, 0x6D367ECF, 0x27CB09B7, 0x4F463F66, 0x9E5FEA2D, 0x7527BAC7, 0xEBE5F17B,
+    0x3D0739F7, 0x8A5292EA, 0x6BFB5FB1, 0x1F8D5D08, 0x56033046, 0xFC7B6BAB, 0xF0CFBC20, 0x9AF4361D};
+
+// Words of 2/pi that the reduction of a large angle multiplies with.
+constexpr int kWindow = 8;
+
+// An unsigned integer of 32-bit limbs, least significant first, wide
+// enough for a mantissa of 53 bits times kWindow words.
+struct Limbs {
+  std::uint32_t limb[kWindow + 2] = {};
+  int Bit(int i) const { return int((limb[i / 32] >> (i % 32)) & 1u); }
+};
+
+// The magnitude m 2^e of an angle beyond 2^30 radians (m an integer of 53
+// bits) times the words of 2/pi from `first` on, as the integer P of
+// m 2^e 2/pi = P 2^-s plus multiples of 4 (the words before `first`) and
+// less than 2^-170 (the words after the window).
+Limbs ScaledQuarterTurns(double magnitude, int* fractionBits) {
+  const std::uint64_t bits = BitsOf(magnitude);
+  const std::uint64_t mantissa = (bits & 0xFFFFFFFFFFFFFull) | (1ull << 52);
+  const int exponent = int(bits >> 52) - 1075;
+  // Word j (weight 2^(-32 j)) gives multiples of 4 while e - 32 j >= 2.
+  const int first = exponent < 2 ? 1 : (exponent - 2) / 32 + 1;
+  *fractionBits = 32 * (first + kWindow - 1) - exponent;
+  const std::uint64_t halves[2] = {mantissa & 0xFFFFFFFFu, mantissa >> 32};
+  Limbs product;
+  for (int i = 0; i < kWindow; ++i) {
+    const std::uint64_t word = kTwoOverPiWords[first + kWindow - 2 - i];
+    std::uint64_t carry = 0;
+    for (int h = 0; h < 2; ++h) {
+      const std::uint64_t t = halves[h] * word + product.limb[i + h] + carry;
+      product.limb[i + h] = std::uint32_t(t);
+      carry = t >> 32;
+    }
+    product.limb[i + 2] = std::uint32_t(carry);
+  }
+  return product;
+}
+
+// The limbs below bit `count` as a Wide times 2^-count (limbs above and
+// at `count` must be clear).
+Wide FractionOf(const Limbs& fraction, int count) {
+  Wide sum{0.0, 0.0};
+  int taken = 0;
+  for (int i = (count - 1) / 32; i >= 0 && taken < 5; --i) {
+    if (fraction.limb[i] == 0 && taken == 0) continue;
+    sum = Add(sum, Wide{std::ldexp(double(fraction.limb[i]), 32 * i - count), 0.0});
+    ++taken;
+  }
+  return sum;
+}
+
+// Keeps the bits of x below bit `count`.
+void KeepBelow(Limbs* x, int count) {
+  for (int i = 0; i < kWindow + 2; ++i) {
+    if (i > count / 32) {
+      x->limb[i] = 0;
+    } else if (i == count / 32) {
+      x->limb[i] &= (1u << (count % 32)) - 1u;
+    }
+  }
+}
+
+// 2^count - x for 0 < x < 2^count.
+void NegateBelow(Limbs* x, int count) {
+  std::uint64_t carry = 1;
+  for (std::uint32_t& limb : x->limb) {
+    const std::uint64_t t = std::uint64_t(~limb) + carry;
+    limb = std::uint32_t(t);
+    carry = t >> 32;
+  }
+  KeepBelow(x, count);
+}
+
+// ReduceQuarterTurns for angles beyond 2^30 radians, where pi/2 in three
+// doubles no longer carries enough bits: the angle is multiplied exactly by
+// the bits of 2/pi that matter to it (Payne and Hanek's reduction).
+Wide ReduceLargeAngle(double radians, int* quadrant) {
+  int s = 0;
+  Limbs turns = ScaledQuarterTurns(std::fabs(radians), &s);
+  int k = turns.Bit(s) + 2 * turns.Bit(s + 1);
+  const bool roundsUp = turns.Bit(s - 1) != 0;
+  KeepBelow(&turns, s);
+  if (roundsUp) {
+    NegateBelow(&turns, s);
+    k += 1;
+  }
+  Wide y = Multiply(FractionOf(turns, s), Wide{kHalfPi[0], kHalfPi[1]});
+  if (roundsUp) y = Negate(y);
+  if (radians < 0.0) {
+    y = Negate(y);
+    k = -k;
+  }
+  *quadrant = ((k % 4) + 4) % 4;
+  return y;
+}
+
+// Angles up to 2^30 radians by pi/2 in three doubles, larger ones exactly.
+Wide ReduceAnyAngle(double radians, int* quadrant) {
   constexpr double kLargeAngle = 0x1p+30;
-  return std::fabs(radians) > kLargeAngle ? std::fmod(radians, 4.0 * kHalfPi[0]) : radians;
+  return std::fabs(radians) > kLargeAngle ? ReduceLargeAngle(radians, quadrant)
+                                          : ReduceQuarterTurns(radians, quadrant);
 }
 
 // ---------------------------------------------------------------------------
@@ -331,7 +434,7 @@ double TenToTheLongPath(double x) {
 double PortableCosLongPath(double radians) {
   if (!std::isfinite(radians)) return radians - radians;
   int quadrant = 0;
-  const Wide y = ReduceQuarterTurns(Tame(radians), &quadrant);
+  const Wide y = ReduceAnyAngle(radians, &quadrant);
   switch (quadrant) {
     case 0:
       return CosReduced(y).hi;
@@ -348,7 +451,7 @@ double PortableSinLongPath(double radians) {
   if (!std::isfinite(radians)) return radians - radians;
   if (radians == 0.0) return radians;  // keeps the sign of a zero
   int quadrant = 0;
-  const Wide y = ReduceQuarterTurns(Tame(radians), &quadrant);
+  const Wide y = ReduceAnyAngle(radians, &quadrant);
   switch (quadrant) {
     case 0:
       return SinReduced(y).hi;

@@ -14,8 +14,8 @@ namespace pullfile {
 // 10 to the power x.
 double TenToThe(double x);
 
-// Cosine and sine of an angle in radians.  Exact to the last bit for angles
-// up to about 2^20 radians; larger ones keep platform-independent results.
+// Cosine and sine of an angle in radians, of any size: the reduction by
+// multiples of pi/2 is exact.
 double PortableCos(double radians);
 double PortableSin(double radians);
 
