@@ -12,6 +12,8 @@
 //   --data_dir=DIR   where the generated files are kept (made when missing)
 //   --table=FILE     also write the summary as a Markdown table
 //   --quick          only the files below 100,000 points
+//   --cold_runs=N    fresh processes per large file and thread setting for
+//                    the cold reads (default 7; 0 leaves them out)
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -42,6 +44,7 @@ struct Case {
   int layout;                  // expected planLayout of the sweep plan reads
   std::int64_t storedPerFile;  // points the reader stores; 0: all of the file's
   bool large;                  // 100,000 points or more: left out by --quick
+  bool cold;                   // one of the large files timed as a host's one cold read
   std::function<Written(const std::string&)> generate;
 };
 
@@ -51,23 +54,30 @@ std::vector<Case> AllCases() {
   std::vector<Case> cases;
   for (int positions : {1000, 10000, 30000}) {
     cases.push_back({"fixed_pull_" + std::to_string(positions) + ".txt", "fixed pull", "fixed pull",
-                     fixed, "fixed", 0, 0, false, std::bind(WriteFixedPull, _1, positions)});
+                     fixed, "fixed", 0, 0, false, positions == 30000,
+                     std::bind(WriteFixedPull, _1, positions)});
   }
   // Frequencies x load states x 3 voltages x 17 powers, 1 % unmeasured.
   const std::pair<int, int> shapes[] = {{1, 20}, {4, 49}, {40, 49}, {401, 49}};
   for (auto [frequencies, states] : shapes) {
     const int points = frequencies * states * 51;
     cases.push_back({"sweep_plan_" + std::to_string(points) + ".txt", "sweep plan", "sweep plan",
-                     plan, "plan", PULLFILE_PLAN_CURRENT, 0, points >= 100000,
+                     plan, "plan", PULLFILE_PLAN_CURRENT, 0, points >= 100000, points > 1000000,
                      std::bind(WriteSweepPlan, _1, frequencies, states)});
   }
+  // 100 frequencies x 50 load states x 50 powers, with two sweep levels of
+  // one step between them and few columns: more records per byte of file.
+  const PlanShape single{100, 50, 1, 50, 2, true};
+  cases.push_back({"sweep_plan_250000.txt", "sweep plan", "", plan, "plan", PULLFILE_PLAN_CURRENT,
+                   0, true, true,
+                   [single](const std::string& path) { return WriteShapedPlan(path, single); }});
   cases.push_back({"older_plan_210000.txt", "older sweep plan", "", plan, "plan",
-                   PULLFILE_PLAN_OLDER, 0, true, std::bind(WriteOlderPlan, _1, 20, 100)});
+                   PULLFILE_PLAN_OLDER, 0, true, true, std::bind(WriteOlderPlan, _1, 20, 100)});
   cases.push_back({"swept_pull_51000.txt", "swept pull", "", plan, "plan", PULLFILE_PLAN_OLDER, 0,
-                   false, std::bind(WriteMultiSweep, _1, 1000, 51, false)});
+                   false, true, std::bind(WriteMultiSweep, _1, 1000, 51, false)});
   // The swept power reader keeps the first sweep of a multi-sweep file.
   cases.push_back({"multi_sweep_waves_808.txt", "swept power, wave data", "",
-                   ReaderKind::kPowerSweep, "sweep", 0, 101, false,
+                   ReaderKind::kPowerSweep, "sweep", 0, 101, false, false,
                    std::bind(WriteMultiSweep, _1, 8, 101, true)});
   return cases;
 }
@@ -85,6 +95,11 @@ struct Result {
   std::vector<double> readerSeconds;
   std::vector<double> freshSeconds;       // one read in a process of its own
   std::vector<double> freshFloorSeconds;  // the floor likewise
+  // A host's one cold read: read and release against the floor in one
+  // fresh process, with the default threads and with PULLFILE_THREADS=1.
+  std::vector<double> coldRatios[2];
+  std::vector<double> coldSeconds[2];
+  std::vector<double> coldFloorSeconds[2];
 };
 
 double Median(std::vector<double> values) {
@@ -111,10 +126,18 @@ Written Prepare(const Case& c, const std::string& path) {
 }
 
 // Runs the peak tool once; its "key=value" fields.
-std::map<std::string, std::string> RunPeakTool(const char* kind, const std::string& path) {
+// The peak tool's invocation: what comes before the file and after it, and
+// variables of its environment ("PULLFILE_THREADS=1").
+struct PeakCall {
+  std::string before;
+  std::string after;
+  std::string environment;
+};
+
+std::map<std::string, std::string> RunPeakTool(const PeakCall& call, const std::string& path) {
   const std::string out = path + ".peak";
-  const std::string command =
-      std::string("\"") + PULLFILE_PEAK_TOOL + "\" " + kind + " \"" + path + "\" > \"" + out + "\"";
+  const std::string command = call.environment + " \"" + PULLFILE_PEAK_TOOL + "\" " + call.before +
+                              " \"" + path + "\" " + call.after + " > \"" + out + "\"";
   std::map<std::string, std::string> fields;
   if (std::system(command.c_str()) != 0) return fields;
   std::ifstream in(out);
@@ -132,14 +155,39 @@ std::map<std::string, std::string> RunPeakTool(const char* kind, const std::stri
 // of a read and of the floor in a fresh process.
 void MeasurePeak(const Case& c, const std::string& path, Result* r) {
   for (int run = 0; run < 3; ++run) {
-    auto floor = RunPeakTool("floor", path);
+    auto floor = RunPeakTool({"floor", "", ""}, path);
     if (floor.count("read_seconds"))
       r->freshFloorSeconds.push_back(std::stod(floor["read_seconds"]));
-    auto fields = RunPeakTool(c.peakKind, path);
+    auto fields = RunPeakTool({c.peakKind, "", ""}, path);
     if (!fields.count("read_seconds")) return;
     r->peakBytes = std::max(r->peakBytes, std::int64_t(std::stoll(fields["peak_bytes"])));
     r->checksum = fields["checksum"];
     r->freshSeconds.push_back(std::stod(fields["read_seconds"]));
+  }
+}
+
+// A host's one cold read of each large file: processes of their own, in
+// turns over the files and the two thread settings so that a change in the
+// machine's load meets all alike, the floor first in half of them and the
+// reader first in the other half.
+void MeasureCold(const std::vector<Case>& cases, const std::vector<std::string>& paths,
+                 std::vector<Result>* results, int runs) {
+  for (int run = 0; run < runs; ++run) {
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      Result& r = (*results)[i];
+      if (!cases[i].cold || !r.problem.empty()) continue;
+      for (int single = 0; single < 2; ++single) {
+        const PeakCall call{std::string("cold ") + cases[i].peakKind, run % 2 ? "reader-first" : "",
+                            single ? "PULLFILE_THREADS=1" : ""};
+        auto fields = RunPeakTool(call, paths[i]);
+        if (!fields.count("cold_seconds") || fields["status"] != "0") continue;
+        const double cold = std::stod(fields["cold_seconds"]);
+        const double floor = std::stod(fields["floor_seconds"]);
+        r.coldSeconds[single].push_back(cold);
+        r.coldFloorSeconds[single].push_back(floor);
+        r.coldRatios[single].push_back(cold / floor);
+      }
+    }
   }
 }
 
@@ -239,6 +287,23 @@ std::string Summary(const std::vector<Case>& cases, const std::vector<Result>& r
       << Format("%.1f", double(r.peakBytes) / 1e6) << " | "
       << Format("%.1f", (1.1 * double(r.recordBytes) + 16e6) / 1e6) << " |\n";
   }
+  t << "\nA host's one cold read: one read and the release of its record in a fresh process, "
+       "against the floor in that process (medians of interleaved processes):\n\n"
+    << "| File | Reader | Points | Runs | Read + release ms | Floor ms | Read / floor | "
+       "PULLFILE_THREADS=1: ms | floor ms | read / floor |\n"
+    << "|---|---|--:|--:|--:|--:|--:|--:|--:|--:|\n";
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Result& r = results[i];
+    if (r.coldRatios[0].empty()) continue;
+    t << "| " << cases[i].file << " | " << cases[i].reader << " | " << r.storedPoints << " | "
+      << r.coldRatios[0].size();
+    for (int single = 0; single < 2; ++single) {
+      t << " | " << Format("%.1f", Median(r.coldSeconds[single]) * 1e3) << " | "
+        << Format("%.1f", Median(r.coldFloorSeconds[single]) * 1e3) << " | "
+        << Format("%.2f", Median(r.coldRatios[single]));
+    }
+    t << " |\n";
+  }
   struct Row {
     std::int64_t points;
     double loopNs, freshNs;
@@ -289,6 +354,7 @@ int main(int argc, char** argv) {
   const std::string dataDir = TakeOption(&argc, argv, "--data_dir", PULLFILE_BENCH_DATA);
   const std::string table = TakeOption(&argc, argv, "--table", "");
   const bool quick = TakeOption(&argc, argv, "--quick", "") == "1";
+  const int coldRuns = std::stoi(TakeOption(&argc, argv, "--cold_runs", "7"));
   benchmark::Initialize(&argc, argv);
   std::filesystem::create_directories(dataDir);
 
@@ -297,8 +363,10 @@ int main(int argc, char** argv) {
     if (!quick || !c.large) cases.push_back(c);
   }
   std::vector<Result> results(cases.size());
+  std::vector<std::string> paths;
   for (std::size_t i = 0; i < cases.size(); ++i) {
-    const std::string path = (std::filesystem::path(dataDir) / cases[i].file).string();
+    const std::string& path =
+        paths.emplace_back((std::filesystem::path(dataDir) / cases[i].file).string());
     const Written written = Prepare(cases[i], path);
     results[i].fileBytes = written.bytes;
     results[i].filePoints = written.points;
@@ -306,6 +374,7 @@ int main(int argc, char** argv) {
     if (results[i].problem.empty()) MeasurePeak(cases[i], path, &results[i]);
     RegisterCase(cases[i], path, &results[i]);
   }
+  MeasureCold(cases, paths, &results, coldRuns);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
 

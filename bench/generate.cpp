@@ -135,7 +135,11 @@ constexpr std::string_view kUserLines[2] = {"User names: Temp Vgs", "User units:
 // A plausible power transistor: gain and saturated power fall off with the
 // load mismatch, the output compresses softly, the drain current follows
 // the output power.  Small noise makes every value differ.
-void WriteMeasurement(Writer& out, const Drive& d, Random& noise) {
+struct Response {
+  double mismatch, pout, refl, pinDeliv, iout, eff;
+};
+
+Response Respond(const Drive& d, Random& noise) {
   const double dre = d.load.re + 0.45, dim = d.load.im - 0.12;
   const double mismatch = dre * dre + dim * dim;
   const double gain = 18.0 - 0.8 * (d.frequency - 2.0) - 10.0 * mismatch;
@@ -149,6 +153,11 @@ void WriteMeasurement(Writer& out, const Drive& d, Random& noise) {
   const double drain = std::max(0.2, 0.68 - 1.5 * mismatch - 0.02 * (psat - pout));
   const double iout = 450.0 + poutMw / (d.vout * drain);
   const double eff = (poutMw - std::pow(10.0, pinDeliv / 10.0)) * 100.0 / (d.vout * iout);
+  return {mismatch, pout, refl, pinDeliv, iout, eff};
+}
+
+void WriteMeasurement(Writer& out, const Drive& d, Random& noise) {
+  const auto [mismatch, pout, refl, pinDeliv, iout, eff] = Respond(d, noise);
   out.Number(d.frequency, 4);
   out.Value(d.pinAvail, 3).Value(pinDeliv, 3).Value(refl, 4).Value(20.0 * std::log10(refl), 3);
   out.Value(pout, 3).Value(pout - d.pinAvail, 3).Value(pout - pinDeliv, 3);
@@ -159,6 +168,16 @@ void WriteMeasurement(Writer& out, const Drive& d, Random& noise) {
   out.Value(-120.0 + 30.0 * mismatch + noise.Uniform(-0.5, 0.5), 2);
   out.Value(refl, 4).Value(140.0 - 20.0 * mismatch, 2);
   out.Value(25.0 + noise.Uniform(-0.5, 0.5), 2).Value(-2.8 + noise.Uniform(-0.01, 0.01), 3);
+}
+
+// The few columns of a plan that logs little per point.
+constexpr std::string_view kNarrowHeader =
+    "Pin_avail_dBm Pout_dBm Gt_dB Vout_v Iout_mA Eff_% Gamma_in_mag Gamma_in_pha";
+
+void WriteNarrowMeasurement(Writer& out, const Drive& d, Random& noise) {
+  const auto [mismatch, pout, refl, pinDeliv, iout, eff] = Respond(d, noise);
+  out.Number(d.pinAvail, 3).Value(pout, 3).Value(pout - d.pinAvail, 3).Value(d.vout, 3);
+  out.Value(iout, 2).Value(eff, 2).Value(refl, 4).Value(140.0 - 20.0 * mismatch, 2);
 }
 
 void WriteFileHead(Writer& out, std::string_view title, std::string_view label) {
@@ -204,50 +223,67 @@ Written WriteFixedPull(const std::string& path, int positions) {
 }
 
 Written WriteSweepPlan(const std::string& path, int frequencies, int gammaSteps) {
-  constexpr int kVoltages = 3, kPowers = 17;
+  return WriteShapedPlan(path, PlanShape{frequencies, gammaSteps, 3, 17, 0, false});
+}
+
+Written WriteShapedPlan(const std::string& path, const PlanShape& shape) {
+  static constexpr std::string_view kSingleSweeps[] = {"Sweep 3 = <Vq_in> <V>",
+                                                       "Sweep 4 = <Vq_aux1> <V>"};
+  const int singles = std::clamp(shape.singleSteps, 0, 2);
+  const double powerStep = shape.powers > 1 ? 20.0 / (shape.powers - 1) : 0.0;
   Writer out(path);
   Random noise(0x5EED0002);
   WriteFileHead(out, "Power sweep plan data file", "Device DUT-7, load pull plan over the band");
   out.Line(kDateLine);
-  out.Text("Number of frequencies = ").Integer(frequencies).EndLine();
-  out.Line("Number of sweeps = 3");
+  out.Text("Number of frequencies = ").Integer(shape.frequencies).EndLine();
+  out.Text("Number of sweeps = ").Integer(3 + singles).EndLine();
   out.Line("Sweep 1 = <F1 Load Gamma> <Real Imag>");
   out.Line("Sweep 2 = <V_out> <V>");
-  out.Line("Sweep 3 = <Pin_avail> <dBm>");
+  for (int s = 0; s < singles; ++s) out.Line(kSingleSweeps[s]);
+  out.Text("Sweep ").Integer(3 + singles).Line(" = <Pin_avail> <dBm>");
   out.Line("Frequency (GHz), steps of each sweep");
-  for (int f = 0; f < frequencies; ++f) {
-    out.Number(PlanFrequency(f, frequencies), 4).Text(" ").Integer(gammaSteps);
-    out.Text(" ").Integer(kVoltages).Text(" ").Integer(kPowers).EndLine();
+  for (int f = 0; f < shape.frequencies; ++f) {
+    out.Number(PlanFrequency(f, shape.frequencies), 4).Text(" ").Integer(shape.gammaSteps);
+    out.Text(" ").Integer(shape.voltages);
+    for (int s = 0; s < singles; ++s) out.Text(" 1");
+    out.Text(" ").Integer(shape.powers).EndLine();
   }
-  out.Line("User params = 2");
-  out.Line(kUserLines[0]);
-  out.Line(kUserLines[1]);
+  if (shape.narrow) {
+    out.Line("User params = 0");
+  } else {
+    out.Line("User params = 2");
+    out.Line(kUserLines[0]);
+    out.Line(kUserLines[1]);
+  }
   out.Line("! Measured data");
   std::int64_t measured = 0, step = 0;
-  for (int f = 0; f < frequencies; ++f) {
-    const double frequency = PlanFrequency(f, frequencies);
+  for (int f = 0; f < shape.frequencies; ++f) {
+    const double frequency = PlanFrequency(f, shape.frequencies);
     out.Text("Frequency = ").Number(frequency, 4).EndLine();
     out.Line("Gamma pairs: source = 1 load = 1");
-    out.Line(kColumnHeader);
-    for (int g = 0; g < gammaSteps; ++g) {
-      for (int v = 0; v < kVoltages; ++v) {
-        for (int p = 0; p < kPowers; ++p) {
+    out.Line(shape.narrow ? kNarrowHeader : kColumnHeader);
+    for (int g = 0; g < shape.gammaSteps; ++g) {
+      for (int v = 0; v < shape.voltages; ++v) {
+        for (int p = 0; p < shape.powers; ++p) {
           if (++step % 100 == 0) {  // an aborted step: flag 0, nothing else
             out.Line("0");
             continue;
           }
-          const Drive drive{frequency, 10.0 + 1.25 * p, 24.0 + 4.0 * v, SpiralState(g, gammaSteps)};
+          const Drive drive{frequency, 10.0 + powerStep * p, 24.0 + 4.0 * v,
+                            SpiralState(g, shape.gammaSteps)};
           out.Text("1");
           WritePair(out, {0.1, 0.05}, 4);
           WritePair(out, drive.load, 4);
           out.Text(" ");
-          WriteMeasurement(out, drive, noise);
+          (shape.narrow ? WriteNarrowMeasurement : WriteMeasurement)(out, drive, noise);
           out.EndLine();
           ++measured;
         }
       }
     }
-    if (f + 1 < frequencies) out.Text("! End of frequency ").Number(frequency, 4).EndLine();
+    if (f + 1 < shape.frequencies) {
+      out.Text("! End of frequency ").Number(frequency, 4).EndLine();
+    }
   }
   return {measured, out.Bytes()};
 }

@@ -26,6 +26,21 @@ Written WriteFixedPull(const std::string& path, int positions);
 // One point in a hundred is left unmeasured, as an aborted step leaves it.
 Written WriteSweepPlan(const std::string& path, int frequencies, int gammaSteps);
 
+// The shape of a generated current-layout plan: per frequency, gammaSteps
+// load states, voltages output supply values, singleSteps further sweep
+// levels of one step each (at most 2, between the voltage and the power
+// sweep), and powers input power levels over 10 to 30 dBm.  A narrow plan
+// logs 8 columns per point instead of 22 and no user parameters.
+struct PlanShape {
+  int frequencies;
+  int gammaSteps;
+  int voltages;
+  int powers;
+  int singleSteps;
+  bool narrow;
+};
+Written WriteShapedPlan(const std::string& path, const PlanShape& shape);
+
 // An older-layout sweep plan: per frequency, `states` load tuner states,
 // 5 output currents and a power sweep of 21 levels per current.
 Written WriteOlderPlan(const std::string& path, int frequencies, int states);
