@@ -176,6 +176,17 @@ class Data:
         return (f"<{type(self).__name__} {self.kind} {os.path.basename(self.path)!r}: "
                 f"{len(self)} points, {', '.join(self.quantities)}>")
 
+    def to_frame(self):
+        """The points as a pandas DataFrame: see pullfile.frames."""
+        from .frames import to_frame
+        return to_frame(self)
+
+    def to_xarray(self, complex_gamma=False):
+        """A sweep plan's or swept file's points on their grid as an xarray
+        Dataset: see pullfile.frames."""
+        from .frames import to_xarray
+        return to_xarray(self, complex_gamma)
+
 
 class FixedPull(Data):
     """A source or load pull: one point per tuner position."""
