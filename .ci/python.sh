@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs the Python package's tests against the shared library of a build.
 # Usage: .ci/python.sh [build directory]   (default build/default, built
-# when its library is missing).  Needs python3-numpy and python3-matplotlib
-# (scripts/install-deps.sh installs them).
+# when its library is missing).  Needs python3-numpy, python3-matplotlib and
+# python3-scipy (scripts/install-deps.sh installs them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/default}

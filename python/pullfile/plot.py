@@ -11,15 +11,17 @@ Every figure function returns (figure, details); details records what was
 drawn (contour levels, best points), so callers and tests can check it.
 """
 
+import matplotlib.path as mpath
 import matplotlib.pyplot as plt
-import matplotlib.tri as mtri
 import numpy as np
 from matplotlib.ticker import FuncFormatter, MaxNLocator
+from matplotlib.transforms import offset_copy
 
 from . import _catalog as cat
 from ._read import (SWEPT_BIAS, TUNER_NAMES, BiasSweep, FixedPull, OlderSweepPlan, PowerSweep,
                     SweepPlan, ToneSweep)
-from .smith import draw_smith_chart, polar_text, zoom_to
+from .smith import Z0, draw_smith_chart, impedance_text, polar_text, zoom_to
+from .surface import surface_of
 
 CONTOUR_COLOURS = ("#1f5fbf", "#c0392b", "#2e8b3a")
 
@@ -94,39 +96,20 @@ def contour_levels(values, count=10):
 # Smith chart with contours
 
 
-def _triangulation(gamma):
-    """Delaunay triangles over the measured points, or None when they span
-    no area (fewer than three distinct points, or all on one line)."""
-    if len(gamma) < 3:
-        return None
-    try:
-        tri = mtri.Triangulation(gamma.real, gamma.imag)
-    except (RuntimeError, ValueError):
-        return None
-    # Slivers along the edge of the measured region give contours that the
-    # data does not support.
-    tri.set_mask(mtri.TriAnalyzer(tri).get_flat_tri_mask(min_circle_ratio=0.02))
-    return tri
-
-
-def _smooth(tri, values):
-    """The field on a finer mesh: a C1 cubic through the measured values
-    draws round contours instead of the facets of the triangles, and still
-    takes exactly the measured value at every measured point."""
-    interpolator = mtri.CubicTriInterpolator(tri, values, kind="geom")
-    return mtri.UniformTriRefiner(tri).refine_field(values, interpolator, subdiv=3)
-
-
 def _best(values, name):
     return int(np.nanargmin(values) if lower_is_better(name) else np.nanargmax(values))
 
 
-def contour_on_smith(ax, data, gamma, names, selection=None, labels=True):
+def contour_on_smith(ax, data, gamma, names, selection=None, z0=Z0):
     """Draws the chart, the measured points and the contours of names over
     gamma (a complex array); returns {name: {"levels", "best", "value",
-    "gamma", "contours"}} for each quantity that has a measured value."""
-    draw_smith_chart(ax)
+    "gamma", "contours", "surface", "optimum"}} for each quantity that has
+    a measured value.  "optimum" is (value, gamma, on_edge) of the smooth
+    surface, or None when the points span no area; "contours" the drawn
+    ContourSet or None.  Labels and markers come after the view is set:
+    label_contours and mark_optima."""
     keep = np.isfinite(gamma) if selection is None else selection & np.isfinite(gamma)
+    draw_smith_chart(ax, gamma[keep], z0)
     ax.plot(gamma[keep].real, gamma[keep].imag, "o", color="#202020", markersize=3, zorder=6,
             label=f"measured Γ ({int(keep.sum())} points)")
     details = {}
@@ -135,47 +118,161 @@ def contour_on_smith(ax, data, gamma, names, selection=None, labels=True):
         if not use.any():
             continue
         values, where = data[name][use], gamma[use]
-        levels, lines = contour_levels(values), None
-        # A position measured twice (benches often repeat the first one at
-        # the end) enters the mesh once, with its first measurement.
-        _, first = np.unique(where, return_index=True)
-        first.sort()
-        tri = _triangulation(where[first]) if len(levels) else None
-        if tri is not None:
-            fine, fine_values = _smooth(tri, values[first])
-            lines = ax.tricontour(fine, fine_values, levels=levels, colors=colour,
-                                  linewidths=1.2, zorder=4)
-            if labels:
-                ax.clabel(lines, fmt="%g", fontsize=7.5, inline=True, inline_spacing=2)
-            ax.plot([], [], color=colour, linewidth=1.2,
-                    label=f"{axis_label(data, name)} contours")
-        else:
+        levels, lines, optimum = contour_levels(values), None, None
+        surface = surface_of(where, values)
+        if surface is not None:
+            optimum = surface.optimum(lower_is_better(name))
+            if len(levels):
+                x, y, z = surface.grid()
+                lines = ax.contour(x, y, np.ma.masked_invalid(z), levels=levels,
+                                   colors=colour, linewidths=1.3, zorder=4,
+                                   algorithm="serial")
+                ax.plot([], [], color=colour, linewidth=1.3,
+                        label=f"{axis_label(data, name)} contours")
+        if lines is None:
             levels = np.array([])
         k = _best(values, name)
         details[name] = {"levels": levels, "best": int(np.flatnonzero(use)[k]),
                          "value": float(values[k]), "gamma": complex(where[k]),
-                         "contours": lines}
-        _mark_best(ax, data, name, values[k], where[k], colour, len(details) - 1, labels)
+                         "contours": lines, "surface": surface, "optimum": optimum,
+                         "colour": colour}
     return details
 
 
-_VALUE_OFFSETS = ((7, 7), (7, -17), (-44, 7))
+def _view_size(ax):
+    (x0, x1), (y0, y1) = ax.get_xlim(), ax.get_ylim()
+    return max(x1 - x0, y1 - y0)
 
 
-def _mark_best(ax, data, name, value, gamma, colour, row=0, labels=True):
-    """A star at the best point, its value beside it, and a legend entry
-    that gives value and reflection coefficient."""
-    unit = data.units.get(name, "")
-    which = "min" if lower_is_better(name) else "max"
-    # Later stars are smaller, so that best points that coincide stay visible.
-    ax.plot(gamma.real, gamma.imag, "*", color=colour, markersize=17 - 4 * row,
-            markeredgecolor="white", markeredgewidth=0.8, zorder=7 + 0.1 * row,
-            label=f"{which} {name} {value:.2f} {unit} at Γ = {polar_text(gamma)}")
-    if not labels:
-        return
-    ax.annotate(f"{value:.2f}", xy=(gamma.real, gamma.imag), xytext=_VALUE_OFFSETS[row],
-                textcoords="offset points", fontsize=8.5, fontweight="bold", color=colour,
-                zorder=8, bbox=dict(boxstyle="round,pad=0.2", fc="white", ec="none", alpha=0.85))
+def _drop_fragments(lines, shortest):
+    """Removes the contour pieces shorter than shortest (in Γ): slivers cut
+    off at a corner of the measured region, too short to carry a label."""
+    for k, (segments, collection) in enumerate(zip(lines.allsegs, lines.collections)):
+        kept = [s for s in segments if np.hypot(*np.diff(s, axis=0).T).sum() >= shortest]
+        lines.allsegs[k] = kept
+        lines.allkinds[k] = [None] * len(kept)
+        collection.set_paths([mpath.Path(s) for s in kept])
+
+
+def _label_place(piece, taken, placed):
+    """The vertex of a piece farthest from taken and (half as much weight)
+    from the labels already placed."""
+    points = piece[:, 0] + 1j * piece[:, 1]
+    clear = np.abs(points[:, None] - np.array(taken)[None, :]).min(axis=1) if taken else 1.0
+    apart = (np.abs(points[:, None] - np.array(placed)[None, :]).min(axis=1) / 2
+             if placed else 1.0)
+    return points[int(np.argmax(np.minimum(clear, apart)))]
+
+
+def label_contours(ax, details, avoid):
+    """Labels every drawn piece of every level once, at the place of the
+    piece farthest from the measured points, the optima and the labels
+    already placed.  Pieces too short for a label are not drawn."""
+    size = _view_size(ax)
+    taken = [complex(g) for g in avoid]
+    for drawn in details.values():
+        taken.append(drawn["gamma"])
+        if drawn["optimum"]:
+            taken.append(drawn["optimum"][1])
+    placed = []
+    for drawn in details.values():
+        lines = drawn["contours"]
+        if lines is None:
+            continue
+        _drop_fragments(lines, 0.08 * size)
+        positions = []
+        for segments in lines.allsegs:
+            for piece in segments:
+                place = _label_place(piece, taken, placed)
+                positions.append((place.real, place.imag))
+                placed.append(place)
+        if positions:
+            ax.clabel(lines, fmt="%g", fontsize=8, inline=True, inline_spacing=3,
+                      manual=positions)
+
+
+def _where_text(gamma, z0):
+    return f"Γ {polar_text(gamma)}, Z {impedance_text(gamma, z0)}"
+
+
+def _value_text(data, name, value):
+    return f"{name} {value:.2f} {data.units.get(name, '')}".rstrip()
+
+
+COMBINED_COLOUR = "#303030"
+
+
+def _best_measured_marks(data, details, z0):
+    """One star per measured point that is best for some quantity, in the
+    quantity's colour; a point best for several quantities gets one dark
+    star whose legend entry names them all."""
+    points = {}
+    for name, drawn in details.items():
+        points.setdefault(drawn["best"], []).append(name)
+    marks = []
+    for names in points.values():
+        gamma = details[names[0]]["gamma"]
+        colour = details[names[0]]["colour"] if len(names) == 1 else COMBINED_COLOUR
+        which = ", ".join(("min " if lower_is_better(n) else "max ")
+                          + _value_text(data, n, details[n]["value"]) for n in names)
+        marks.append((gamma, "*", 15, colour, f"measured {which}: {_where_text(gamma, z0)}"))
+    return marks
+
+
+def _estimated_marks(data, details, z0):
+    marks = []
+    for name, drawn in details.items():
+        if drawn["optimum"] is not None:
+            value, gamma, on_edge = drawn["optimum"]
+            note = ", at the edge of the measured region" if on_edge else ""
+            marks.append((gamma, "P", 11, drawn["colour"], f"estimated optimum "
+                          f"{_value_text(data, name, value)}: {_where_text(gamma, z0)}{note}"))
+    return marks
+
+
+def _clusters(marks, near):
+    """Marks grouped with every mark closer than near to one of the group."""
+    groups = []
+    for mark in marks:
+        touching = [g for g in groups if min(abs(mark[0] - m[0]) for m in g) < near]
+        merged = [mark] + [m for g in touching for m in g]
+        groups = [g for g in groups if g not in touching] + [merged]
+    return groups
+
+
+def mark_optima(ax, data, details, z0=Z0, estimated=True):
+    """Marks each quantity's best measured point (star) and, when
+    estimated, the optimum of its surface (filled cross); the legend gives
+    value, Γ and impedance of each.  Marks that would cover one another are
+    set side by side, in a row centred on their place."""
+    marks = _best_measured_marks(data, details, z0)
+    if estimated:
+        marks += _estimated_marks(data, details, z0)
+    order = {m[4]: i for i, m in enumerate(marks)}
+    ax.legend_entries = []
+    for group in _clusters(marks, 0.02 * _view_size(ax)):
+        group.sort(key=lambda m: (m[1] != "*", m[0].real))
+        centre = np.mean([m[0] for m in group])
+        for i, (gamma, symbol, size, colour, text) in enumerate(group):
+            shift = (i - (len(group) - 1) / 2) * 12
+            where = offset_copy(ax.transData, fig=ax.figure, x=shift, y=0, units="points")
+            at = centre if len(group) > 1 else gamma
+            handle = ax.plot(at.real, at.imag, symbol, color=colour, markersize=size,
+                             markeredgecolor="white", markeredgewidth=0.8, zorder=7,
+                             transform=where)[0]
+            ax.legend_entries.append((handle, text))
+    ax.legend_entries.sort(key=lambda entry: order[entry[1]])
+
+
+def smith_legend(ax):
+    """The legend of a Smith chart panel, below it: the lines and points
+    drawn with labels, then the optima."""
+    handles, texts = ax.get_legend_handles_labels()
+    for handle, text in getattr(ax, "legend_entries", []):
+        handles.append(handle)
+        texts.append(text)
+    ax.legend(handles, texts, loc="upper center", bbox_to_anchor=(0.5, -0.01), fontsize=8.5,
+              frameon=False)
 
 
 # Measured regions narrower than this (in the gamma plane) get a zoomed
@@ -198,7 +295,21 @@ def _needs_zoom(gamma):
     return len(gamma) > 0 and max(np.ptp(gamma.real), np.ptp(gamma.imag)) < ZOOM_BELOW
 
 
-def fixed_pull_figure(data, quantities=None, zoom=None):
+def smith_panel(ax, data, gamma, names, selection=None, zoom=False, labels=True, z0=Z0):
+    """A whole Smith chart panel: contours, the view (zoomed to the points
+    when zoom), contour labels and the optima; returns the details of
+    contour_on_smith."""
+    details = contour_on_smith(ax, data, gamma, names, selection, z0)
+    keep = np.isfinite(gamma) if selection is None else selection & np.isfinite(gamma)
+    if zoom:
+        zoom_to(ax, gamma[keep])
+    if labels:
+        label_contours(ax, details, gamma[keep])
+    mark_optima(ax, data, details, z0, estimated=labels)
+    return details
+
+
+def fixed_pull_figure(data, quantities=None, zoom=None, z0=Z0):
     """Smith chart of a fixed pull.  zoom: None decides from the spread of
     the measured points, True or False forces the zoomed panel beside the
     whole chart."""
@@ -207,20 +318,20 @@ def fixed_pull_figure(data, quantities=None, zoom=None):
     finite = gamma[np.isfinite(gamma)]
     zoom = _needs_zoom(finite) if zoom is None else zoom and len(finite) > 0
     if not zoom:
-        fig, ax = plt.subplots(figsize=(7.6, 8.6))
-        details = contour_on_smith(ax, data, gamma, names)
+        fig, ax = plt.subplots(figsize=(7.6, 9.2))
+        details = smith_panel(ax, data, gamma, names, z0=z0)
         ax.set_title(_pull_title(data, names), fontsize=10.5, pad=22)
     else:
-        fig, (whole, ax) = plt.subplots(1, 2, figsize=(14.5, 8.2),
+        fig, (whole, ax) = plt.subplots(1, 2, figsize=(14.5, 8.6),
                                         gridspec_kw={"width_ratios": [1, 1.15]})
-        contour_on_smith(whole, data, gamma, names, labels=False)
+        smith_panel(whole, data, gamma, names, labels=False, z0=z0)
         whole.set_title("whole chart", fontsize=9.5, color="#404040")
-        details = contour_on_smith(ax, data, gamma, names)
-        centre, half = zoom_to(ax, finite)
-        whole.add_patch(plt.Rectangle((centre.real - half, centre.imag - half), 2 * half,
-                                      2 * half, fill=False, color="#707070", lw=0.8, ls="--"))
+        details = smith_panel(ax, data, gamma, names, zoom=True, z0=z0)
+        (x0, x1), (y0, y1) = ax.get_xlim(), ax.get_ylim()
+        whole.add_patch(plt.Rectangle((x0, y0), x1 - x0, y1 - y0, fill=False, color="#707070",
+                                      lw=0.8, ls="--"))
         fig.suptitle(_pull_title(data, names), fontsize=11)
-    ax.legend(loc="upper center", bbox_to_anchor=(0.5, -0.01), fontsize=8.5, frameon=False)
+    smith_legend(ax)
     fig.tight_layout()
     return fig, details
 
@@ -344,11 +455,9 @@ def _current_plan_panel(ax, data, f, name):
         selection = np.zeros(len(data), dtype=bool)
         selection[rows] = True
         gamma = data[data.sweeps[gammas[0]].quantity_in(data)]
-        details = contour_on_smith(ax, data, gamma, [name], selection & outer)
         shown = gamma[selection & outer]
-        if _needs_zoom(shown):
-            zoom_to(ax, shown)
-        return details
+        return smith_panel(ax, data, gamma, [name], selection & outer,
+                           zoom=_needs_zoom(shown[np.isfinite(shown)]))
     if level is None:
         x, xlabel = np.arange(len(data), dtype=float), "point"
     else:

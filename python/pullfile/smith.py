@@ -7,9 +7,17 @@ import numpy as np
 
 RESISTANCES = (0.2, 0.5, 1.0, 2.0, 5.0)
 REACTANCES = (0.2, 0.5, 1.0, 2.0, 5.0)
+Z0 = 50.0  # ohms: the bench's reference impedance unless told otherwise
 GRID = dict(color="#9a9a9a", linewidth=0.6, zorder=1)
 OUTLINE = dict(color="#303030", linewidth=1.3, zorder=2)
 LABEL = dict(color="#505050", fontsize=7.5, zorder=3, clip_on=True, gid="smith-label")
+LABEL_BOX = dict(boxstyle="round,pad=0.12", fc="white", ec="none", alpha=0.85)
+
+# A resistance label stands where its circle crosses the real axis, unless
+# measured points are there: then at the first of these reactances along
+# the circle whose place is clear of them.
+_LABEL_REACTANCES = (0.0, -0.1, 0.1, -0.25, 0.25, -0.5, 0.5, -1.0, 1.0)
+LABEL_CLEARANCE = 0.07
 
 
 def gamma_of(z):
@@ -17,16 +25,49 @@ def gamma_of(z):
     return (z - 1) / (z + 1)
 
 
+def impedance_of(gamma, z0=Z0):
+    """The impedance (ohms) that a reflection coefficient stands for."""
+    return z0 * (1 + gamma) / (1 - gamma)
+
+
 def _plot(ax, gamma, **style):
     ax.plot(np.real(gamma), np.imag(gamma), **style)
 
 
-def _resistance_circles(ax):
+def _clear_place(candidates, avoid):
+    """The first candidate farther than LABEL_CLEARANCE from every point of
+    avoid and outside the region they enclose, else the farthest one."""
+    if avoid is None or len(avoid) == 0:
+        return candidates[0]
+    hull = _hull_path(avoid)
+    distances = np.array([np.abs(avoid - c).min() for c in candidates])
+    for c, d in zip(candidates, distances):
+        if d > LABEL_CLEARANCE and (hull is None or not hull.contains_point((c.real, c.imag))):
+            return c
+    return candidates[int(np.argmax(distances))]
+
+
+def _hull_path(points):
+    from matplotlib.path import Path
+    from scipy.spatial import ConvexHull, QhullError
+
+    unique = np.unique(points)
+    if len(unique) < 3:
+        return None
+    try:
+        hull = ConvexHull(np.column_stack((unique.real, unique.imag)))
+    except QhullError:
+        return None
+    return Path(hull.points[hull.vertices])
+
+
+def _resistance_circles(ax, avoid):
     x = np.tan(np.linspace(-np.pi / 2 + 1e-4, np.pi / 2 - 1e-4, 721))
     for r in RESISTANCES:
         _plot(ax, gamma_of(r + 1j * x), **GRID)
-        ax.text((r - 1) / (r + 1) + 0.012, 0.015, f"{r:g}", ha="left", va="bottom",
-                rotation=90, **LABEL)
+        place = _clear_place([gamma_of(r + 1j * t) for t in _LABEL_REACTANCES], avoid)
+        ax.text(place.real, place.imag, f"{r:g}", ha="center", va="center", bbox=LABEL_BOX,
+                **LABEL)
 
 
 def _reactance_arcs(ax):
@@ -39,15 +80,19 @@ def _reactance_arcs(ax):
                     ha="center", va="center", **LABEL)
 
 
-def draw_smith_chart(ax):
-    """Draws the chart on ax and sets ax up for it (equal aspect, no frame)."""
+def draw_smith_chart(ax, avoid=None, z0=Z0):
+    """Draws the chart on ax and sets ax up for it (equal aspect, no frame).
+    avoid: measured reflection coefficients that grid labels keep clear of."""
     t = np.linspace(0, 2 * np.pi, 721)
-    _resistance_circles(ax)
+    _resistance_circles(ax, avoid)
     _reactance_arcs(ax)
     ax.plot([-1, 1], [0, 0], **GRID)
     ax.plot(np.cos(t), np.sin(t), **OUTLINE)
-    ax.text(-1.075, 0, "0", ha="center", va="center", **LABEL)
-    ax.text(1.075, 0, "∞", ha="center", va="center", **LABEL)
+    ax.text(-1.06, 0, "0", ha="right", va="center", **LABEL)
+    # Upright and larger than the other labels: small, it reads as an 8.
+    ax.text(1.05, 0, "∞", ha="left", va="center", **{**LABEL, "fontsize": 12})
+    ax.text(0.0, 0.0, f"Z0 = {z0:g} Ω", transform=ax.transAxes, ha="left", va="bottom",
+            fontsize=9, color="#303030", zorder=9)
     ax.set_xlim(-1.16, 1.16)
     ax.set_ylim(-1.16, 1.16)
     ax.set_aspect("equal")
@@ -109,3 +154,10 @@ def zoom_to(ax, gamma, margin=0.12):
 def polar_text(gamma):
     """A reflection coefficient as magnitude and angle, '0.45∠150.0°'."""
     return f"{abs(gamma):.3f}∠{np.degrees(np.angle(gamma)):.1f}°"
+
+
+def impedance_text(gamma, z0=Z0):
+    """The impedance of a reflection coefficient, '12.3 + j4.5 Ω'."""
+    z = impedance_of(gamma, z0)
+    sign = "+" if z.imag >= 0 else "−"
+    return f"{z.real:.1f} {sign} j{abs(z.imag):.1f} Ω"

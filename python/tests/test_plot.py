@@ -13,7 +13,7 @@ import matplotlib.tri as mtri
 import numpy as np
 
 import pullfile
-from pullfile import plot
+from pullfile import plot, smith
 from pullfile.__main__ import main
 from support import DataFile, example, example_files
 
@@ -276,9 +276,10 @@ class PlansOfOtherShapes(unittest.TestCase):
         np.testing.assert_allclose(data["Pout"], [34.39, 36.24, 37.90])
 
 
-def load_pull(points):
+def load_pull(points, decimals=2):
     """A load pull file of (gamma, Pout) points."""
-    lines = [f"{g.real:.4f} {g.imag:.4f} 2.1400 27.50 {pout:.2f} " for g, pout in points]
+    lines = [f"{g.real:.4f} {g.imag:.4f} 2.1400 27.50 {pout:.{decimals}f} "
+             for g, pout in points]
     return ("Load Pull data file\n! test\nDate/time: 05/14/2024 11:02\nFrequency 2.1400\n"
             f"positions: {len(points)}\nSource: 0.58 0.12 Load: 0.0 0.0\n"
             "Freq Pin_avail_dBm Pout_dBm\n" + "\n".join(lines) + "\n")
@@ -286,6 +287,111 @@ def load_pull(points):
 
 RING = [(complex(-0.6, 0.1), 40.6)] + [
     (complex(-0.6, 0.1) + 0.1 * np.exp(1j * k * np.pi / 3), 40.0 + 0.1 * k) for k in range(6)]
+
+
+# A known surface: Pout a paraboloid in the reflection coefficient, best at
+# OPTIMUM inside two rings of positions around CENTRE, as a bench steps a
+# load tuner.  Its contour at level L is the circle about OPTIMUM of radius
+# sqrt((PEAK - L) / CURVATURE).
+CENTRE, OPTIMUM, PEAK, CURVATURE = complex(-0.55, 0.15), complex(-0.52, 0.17), 41.0, 25.0
+RINGS = [CENTRE] + [CENTRE + r * np.exp(2j * np.pi * k / n)
+                    for r, n in ((0.12, 6), (0.25, 12)) for k in range(n)]
+# The outer ring's 12-gon holds a circle of this radius about CENTRE and
+# lies inside one of OUTER_HULL_RADIUS.
+OUTER_HULL_RADIUS = 0.25
+INNER_HULL_RADIUS = OUTER_HULL_RADIUS * np.cos(np.pi / 12)
+# The spline reproduces the paraboloid from 19 points to within this (Γ).
+CIRCLE_TOLERANCE = 0.015
+
+
+def paraboloid(gamma):
+    return PEAK - CURVATURE * abs(gamma - OPTIMUM) ** 2
+
+
+class ContoursOfAKnownSurface(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        points = [(g, paraboloid(g)) for g in RINGS]
+        with DataFile(load_pull(points, decimals=3)) as path:
+            cls.data = pullfile.read(path)
+        cls.fig, details = plot.fixed_pull_figure(cls.data, ["Pout"])
+        cls.drawn = details["Pout"]
+
+    @classmethod
+    def tearDownClass(cls):
+        plot.plt.close(cls.fig)
+
+    def test_the_optimum_of_the_surface_is_the_paraboloid_peak(self):
+        value, gamma, on_edge = self.drawn["optimum"]
+        self.assertLess(abs(gamma - OPTIMUM), 0.01)
+        self.assertAlmostEqual(value, PEAK, delta=0.03)
+        self.assertFalse(on_edge)
+        self.assertEqual(self.drawn["best"], 0)  # the best measured point: the centre
+
+    def test_each_level_inside_the_hull_is_one_closed_circle(self):
+        levels = self.drawn["levels"]
+        np.testing.assert_allclose(levels, np.arange(39.25, 40.8, 0.25), atol=1e-9)
+        inside = 0
+        for level, pieces in zip(levels, self.drawn["contours"].allsegs):
+            radius = np.sqrt((PEAK - level) / CURVATURE)
+            with self.subTest(level=level):
+                for piece in pieces:
+                    distance = np.hypot(piece[:, 0] - OPTIMUM.real, piece[:, 1] - OPTIMUM.imag)
+                    self.assertLess(np.abs(distance - radius).max(), CIRCLE_TOLERANCE)
+                closed = [np.allclose(p[0], p[-1]) for p in pieces]
+                offset = abs(OPTIMUM - CENTRE)
+                if radius + offset < INNER_HULL_RADIUS - CIRCLE_TOLERANCE:
+                    inside += 1
+                    self.assertEqual(closed, [True])
+                elif radius + offset > OUTER_HULL_RADIUS + CIRCLE_TOLERANCE:
+                    self.assertNotIn(True, closed)  # cut where the measured region ends
+        self.assertGreaterEqual(inside, 3)
+
+    def test_every_piece_is_labelled_once_clear_of_the_points_and_the_other_labels(self):
+        lines = self.drawn["contours"]
+        pieces = sum(len(p) for p in lines.allsegs)
+        places = np.array([complex(*t.get_position()) for t in lines.labelTexts])
+        self.assertEqual(len(places), pieces)
+        gaps = np.abs(places[:, None] - places[None, :]) + np.eye(len(places))
+        self.assertGreater(gaps.min(), 0.02)
+        self.assertGreater(np.abs(places[:, None] - np.array(RINGS)[None, :]).min(), 0.01)
+
+
+class MarksOfTheOptima(unittest.TestCase):
+    def legend(self, data, names):
+        fig, _ = plot.fixed_pull_figure(data, names)
+        try:
+            return [t.get_text() for t in fig.axes[-1].get_legend().get_texts()]
+        finally:
+            plot.plt.close(fig)
+
+    def test_quantities_best_at_one_point_share_a_mark_and_each_has_its_estimate(self):
+        texts = self.legend(pullfile.read(example("load_pull.txt")), ["Pout", "Eff"])
+        measured = [t for t in texts if t.startswith("measured max")]
+        self.assertEqual(measured, ["measured max Pout 40.60 dBm, max Eff 58.00 %: "
+                                    "Γ 0.620∠168.0°, Z 11.8 + j5.0 Ω"])
+        estimated = [t for t in texts if t.startswith("estimated optimum")]
+        self.assertEqual([t.split()[2] for t in estimated], ["Pout", "Eff"])
+
+    def test_impedances_at_the_reference_impedance(self):
+        cases = [(0j, 50.0, "50.0 + j0.0 Ω"), (0.5j, 50.0, "30.0 + j40.0 Ω"),
+                 (-0.5j, 50.0, "30.0 − j40.0 Ω"), (0.5j, 25.0, "15.0 + j20.0 Ω")]
+        for gamma, z0, text in cases:
+            with self.subTest(gamma=gamma, z0=z0):
+                self.assertEqual(smith.impedance_text(gamma, z0), text)
+
+    def test_grid_labels_keep_clear_of_the_measured_points(self):
+        data = pullfile.read(example("load_pull.txt"))  # around the 0.2 circle's label
+        fig, _ = plot.fixed_pull_figure(data, zoom=False)
+        try:
+            ax = fig.axes[0]
+            texts = {t.get_text(): complex(*t.get_position()) for t in ax.texts}
+            self.assertIn("Z0 = 50 Ω", texts)
+            gamma = data.pulled_gamma
+            for label in ("0.2", "0.5", "1", "2", "5"):
+                self.assertGreater(np.abs(gamma - texts[label]).min(), smith.LABEL_CLEARANCE)
+        finally:
+            plot.plt.close(fig)
 
 
 class PointSetsWithoutArea(unittest.TestCase):
