@@ -20,13 +20,14 @@ except ImportError as error:  # an interpreter that does not see Debian's packag
 
 from ._library import ENVIRONMENT_SETTING, LibraryNotFound  # noqa: E402
 from ._read import (FIXED_PULL_KINDS, KINDS, BiasSweep, Data, FixedPull,  # noqa: E402
-                    OlderSweepPlan, PowerSweep, PullfileError, SweepPlan, SweepVariable,
-                    ToneSweep, detect_kind, read)
+                    OlderSweepPlan, PowerSweep, PullfileError, PullfileWarning, SweepPlan,
+                    SweepVariable, ToneSweep, detect_kind, read)
 
 __version__ = "1.0.0"
 
 __all__ = [
-    "read", "detect_kind", "PullfileError", "LibraryNotFound", "KINDS", "FIXED_PULL_KINDS",
+    "read", "detect_kind", "PullfileError", "PullfileWarning", "LibraryNotFound", "KINDS",
+    "FIXED_PULL_KINDS",
     "Data", "FixedPull", "PowerSweep", "BiasSweep", "ToneSweep", "SweepPlan",
     "OlderSweepPlan", "SweepVariable", "ENVIRONMENT_SETTING", "__version__",
 ]

@@ -7,8 +7,9 @@ a usage error.
 import argparse
 import os
 import sys
+import warnings
 
-from . import KINDS, PullfileError, __version__, read
+from . import KINDS, PullfileError, PullfileWarning, __version__, read
 from ._library import LibraryNotFound
 from ._read import kind_name
 
@@ -60,7 +61,11 @@ def _plot(arguments, parser):
         except ValueError as error:
             parser.error(str(error))
     try:
-        data = read(arguments.file, kind=arguments.kind, linear=arguments.linear)
+        with warnings.catch_warnings(record=True) as caught:
+            warnings.simplefilter("always", PullfileWarning)
+            data = read(arguments.file, kind=arguments.kind, linear=arguments.linear)
+        for warning in caught:  # what the reading left out: said, not fatal
+            print(f"pullfile: {warning.message}", file=sys.stderr)
         save(data, arguments.output, arguments.quantity, arguments.frequency)
     except (PullfileError, PlotError, LibraryNotFound, OSError) as error:
         print(f"pullfile: {error}", file=sys.stderr)

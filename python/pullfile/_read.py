@@ -6,6 +6,7 @@ library's heap outlives the call.
 """
 
 import os
+import warnings
 from ctypes import byref, c_int32, create_string_buffer
 
 import numpy as np
@@ -71,6 +72,11 @@ class PullfileError(Exception):
         self.kind = kind
 
 
+class PullfileWarning(UserWarning):
+    """A file was read, but the reading leaves part of it out; the message
+    says what."""
+
+
 def _text(raw):
     """A record's character field: single-byte text in code page 437."""
     return raw.decode("cp437")
@@ -126,6 +132,8 @@ class Data:
     """
 
     kind = ""
+    # Of a multi-sweep swept power file: the sweeps it announces.
+    announced_sweeps = None
 
     def __init__(self, path, linear):
         self.path = path
@@ -212,7 +220,8 @@ class FixedPull(Data):
 
 
 class PowerSweep(Data):
-    """A swept power file (of a multi-sweep file, the first sweep)."""
+    """A swept power file (of a multi-sweep file, the first sweep).
+    announced_sweeps: the sweeps a multi-sweep file announces, else None."""
 
     kind = "swept-power-single"
 
@@ -274,8 +283,10 @@ class SweepPlan(Data):
 
 class OlderSweepPlan(Data):
     """A sweep plan of the older, tuner-oriented layout, or a swept power
-    file read as a swept pull.  Row n is tuner[n], frequency_index[n],
-    state[n], bias_index[n], power_index[n]."""
+    file read as a swept pull (one state of the swept tuner per sweep).
+    Row n is tuner[n], frequency_index[n], state[n], bias_index[n],
+    power_index[n].  announced_sweeps: the sweeps a swept pull's file
+    announces, else None."""
 
     kind = "sweep-plan-older"
 
@@ -423,6 +434,8 @@ def _read_swept(path, kind, linear):
         data = cls(path, linear)
         if cls is PowerSweep:
             data.kind = _swept_power_layout(path)
+            if data.kind == "swept-power-multi":
+                data.announced_sweeps = _announced_sweeps(path)
         _header(data, record)
         data.frequency = record.frequency
         count = min(max(record.pointCount, 0), len(record.points))
@@ -460,6 +473,8 @@ def _read_sweep_plan(path, kind, linear):
             return _current_plan(plan, path, linear)
         data = _older_plan(old, path, linear)
         data.kind = "sweep-plan-older" if _is_older_plan(path) else "swept-pull"
+        if data.kind == "swept-pull":
+            data.announced_sweeps = _announced_sweeps(path)
         return data
     finally:
         lib.FreeSweepPlanData(byref(plan))
@@ -471,6 +486,46 @@ def _swept_power_layout(path):
     that the lines after the title announce."""
     lines = _head_lines(path, 1 + _MULTI_SWEEP_LINES)
     return "swept-power-multi" if _has_multi_sweep_mark(lines) else "swept-power-single"
+
+
+def _announced_sweeps(path):
+    """The count of the "Number of sweeps" line (at position 18), or None."""
+    with open(path, "rb") as stream:
+        for line in stream:
+            if b"number of sweeps" in line.lower():
+                digits = line[18:].split()
+                try:
+                    return int(digits[0]) if digits else None
+                except ValueError:
+                    return None
+    return None
+
+
+def _read_multi_sweep(path, linear):
+    """Every sweep of a multi-sweep swept power file, through the swept pull
+    reader when it accepts the file; else the first sweep, with a warning."""
+    try:
+        data = _read_sweep_plan(path, "swept-pull", linear)
+    except PullfileError as refusal:
+        data = _read_swept(path, "swept-power-multi", linear)
+        _warn_first_sweep_only(data, f" (as a swept pull: {refusal})", stacklevel=4)
+        return data
+    first = _read_swept(path, "swept-power-multi", linear)
+    dropped = [name for name in first.quantities
+               if name.startswith(cat.GAMMA) and name not in data.quantities]
+    if dropped:
+        warnings.warn(PullfileWarning(
+            f"{path}: its Gamma_dut lines also give {', '.join(dropped)}, which a swept pull "
+            "keeps only for the tuners the file names as present; "
+            "kind='swept-power-multi' gives them for the first sweep"), stacklevel=3)
+    return data
+
+
+def _warn_first_sweep_only(data, reason="", stacklevel=3):
+    if (data.announced_sweeps or 0) > 1:
+        warnings.warn(PullfileWarning(
+            f"{data.path}: the file announces {data.announced_sweeps} sweeps; only the first "
+            f"is read{reason}"), stacklevel=stacklevel)
 
 
 def _is_older_plan(path):
@@ -562,6 +617,12 @@ def read(path, kind=None, linear=False):
     swept power file as a swept pull).  linear: give powers and gains as the
     stored linear values (mW and ratios) instead of dBm and dB.
 
+    A multi-sweep swept power file read without a kind keeps all its
+    sweeps: it is read as a swept pull (an OlderSweepPlan, one state of the
+    swept tuner per sweep) when that reader accepts it, otherwise its first
+    sweep is read and a PullfileWarning says how many sweeps the file
+    announces.
+
     Returns a FixedPull, PowerSweep, BiasSweep, ToneSweep, SweepPlan or
     OlderSweepPlan; raises PullfileError with the library's message when
     the file cannot be read.
@@ -569,11 +630,15 @@ def read(path, kind=None, linear=False):
     path = os.fspath(path)
     if kind is None:
         kind = detect_kind(path)
+        if kind == "swept-power-multi":
+            return _read_multi_sweep(path, linear)
     kind = kind_name(kind)
     if kind in FIXED_PULL_KINDS:
         return _read_fixed_pull(path, kind, linear)
     if kind in SWEPT_KINDS:
-        return _read_swept(path, kind, linear)
+        data = _read_swept(path, kind, linear)
+        _warn_first_sweep_only(data)
+        return data
     return _read_sweep_plan(path, kind, linear)
 
 
@@ -588,4 +653,5 @@ def kind_name(kind):
     return kind
 
 
-__all__ = ["read", "detect_kind", "PullfileError", "KINDS", "FIXED_PULL_KINDS"]
+__all__ = ["read", "detect_kind", "PullfileError", "PullfileWarning", "KINDS",
+           "FIXED_PULL_KINDS"]

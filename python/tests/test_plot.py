@@ -44,10 +44,20 @@ class PicturesOfEveryKind(unittest.TestCase):
     def test_every_example_gives_a_png(self):
         files = example_files()
         self.assertGreaterEqual(len(files), 9)
+        # The multi-sweep examples: a note on what the reading leaves out.
+        notes = {"swept_power_multi.txt": "the file announces 2 sweeps; only the first is read",
+                 "swept_pull.txt": "also give ΓLd_2nd"}
         for path in files:
-            with self.subTest(example=os.path.basename(path)):
-                out = self.output(os.path.basename(path) + ".png")
-                self.assertEqual(run("plot", path, "-o", out), (0, ""))
+            name = os.path.basename(path)
+            with self.subTest(example=name):
+                out = self.output(name + ".png")
+                status, error = run("plot", path, "-o", out)
+                self.assertEqual(status, 0)
+                if name in notes:
+                    self.assertTrue(error.startswith("pullfile: " + path), error)
+                    self.assertIn(notes[name], error)
+                else:
+                    self.assertEqual(error, "")
                 with open(out, "rb") as stream:
                     self.assertEqual(stream.read(8), PNG_SIGNATURE)
 

@@ -3,6 +3,7 @@ file units, errors and the release of every record."""
 
 import math
 import unittest
+import warnings
 from ctypes import byref, c_int32, create_string_buffer
 
 import support  # noqa: F401,I001 (first: puts the package on the path)
@@ -253,9 +254,76 @@ class KindDetection(unittest.TestCase):
         data = pullfile.read(example("swept_pull.txt"), kind="swept-pull")
         self.assertIsInstance(data, pullfile.OlderSweepPlan)
         self.assertEqual(data.kind, "swept-pull")
-        self.assertEqual(pullfile.read(example("swept_pull.txt")).kind, "swept-power-multi")
+        with self.assertWarns(pullfile.PullfileWarning):
+            first = pullfile.read(example("swept_pull.txt"), kind="swept-power-multi")
+        self.assertEqual((first.kind, len(first)), ("swept-power-multi", 6))
         with self.assertRaises(ValueError):
             pullfile.read(example("load_pull.txt"), kind="noise")
+
+
+TWO_SWEEPS = """Swept Power data file
+! two sweeps
+Bias: mode 1 Vout= 28.0 Iout= 150.0
+Date/time: 05/15/2024 14:20:31
+Frequency 2.1400 GHz
+User 0
+Tuner settling (ms)   : 50   harmonic tuning: no
+Power sweep start, stop, points: 16.0 18.0 2
+Max Compression (dB)          : 3.0
+Swept tuner: Load
+Tuners present: Source Load
+Number of sweeps: 2
+Gamma_dut: Source (0.5800 0.1200) Load (-0.5826 0.2121)
+Sweep points = 2
+Freq Pin_avail_dBm Pout_dBm
+2.1400 16.00 30.48
+2.1400 18.00 32.46
+Gamma_dut: Source (0.5800 0.1200) Load (-0.6065 0.1289)
+Sweep points = 2
+Freq Pin_avail_dBm Pout_dBm
+2.1400 16.00 30.18
+2.1400 18.00 32.16
+"""
+
+
+class MultiSweepFiles(unittest.TestCase):
+    """A multi-sweep swept power file keeps every sweep, or says that it
+    does not."""
+
+    def read_quietly(self, path, **options):
+        with warnings.catch_warnings(record=True) as caught:
+            warnings.simplefilter("always")
+            data = pullfile.read(path, **options)
+        return data, [str(w.message) for w in caught
+                      if issubclass(w.category, pullfile.PullfileWarning)]
+
+    def test_every_sweep_is_one_state_of_the_swept_tuner(self):
+        with DataFile(TWO_SWEEPS) as path:
+            data, warned = self.read_quietly(path)
+        self.assertEqual(warned, [])
+        self.assertIsInstance(data, pullfile.OlderSweepPlan)
+        self.assertEqual((data.kind, data.announced_sweeps, len(data)), ("swept-pull", 2, 4))
+        self.assertEqual(data.state.tolist(), [0, 0, 1, 1])
+        np.testing.assert_allclose(data["Pout"], [30.48, 32.46, 30.18, 32.16], rtol=1e-12)
+        np.testing.assert_array_equal(data["ΓLd"], [-0.5826 + 0.2121j] * 2 + [-0.6065 + 0.1289j] * 2)
+
+    def test_what_a_reading_leaves_out_is_warned_about(self):
+        cases = [
+            # Wave data: the swept pull reader refuses the file.
+            (example("swept_power_multi.txt"), {}, "swept-power-multi", 9,
+             "the file announces 2 sweeps; only the first is read"),
+            # A 2nd harmonic load coefficient for a tuner not named present.
+            (example("swept_pull.txt"), {}, "swept-pull", 18, "also give ΓLd_2nd"),
+            (example("swept_pull.txt"), {"kind": "swept-power-single"}, "swept-power-multi", 6,
+             "the file announces 3 sweeps; only the first is read"),
+        ]
+        for path, options, kind, points, message in cases:
+            with self.subTest(path=path, **options):
+                data, warned = self.read_quietly(path, **options)
+                self.assertEqual((data.kind, len(data)), (kind, points))
+                self.assertEqual(len(warned), 1, warned)
+                self.assertIn(message, warned[0])
+                self.assertIn(path, warned[0])
 
 
 class Failures(unittest.TestCase):
@@ -310,6 +378,9 @@ class RecordsReleased(unittest.TestCase):
         cases = [
             (example("load_pull.txt"), None, ["ReadFixedPullFile", "FreeFixedPullData"]),
             (example("swept_power_multi.txt"), None,
+             ["ReadSweepPlanFile", "FreeSweepPlanData", "FreeSweepPlanDataOld",
+              "ReadPowerSweepFile", "FreePowerSweepData"]),
+            (example("swept_power_multi.txt"), "swept-power-multi",
              ["ReadPowerSweepFile", "FreePowerSweepData"]),
             (example("power_vs_bias.txt"), None, ["ReadBiasSweepFile", "FreeBiasSweepData"]),
             (example("power_vs_tone_spacing.txt"), None,

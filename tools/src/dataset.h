@@ -67,6 +67,9 @@ struct Dataset {
   std::vector<Column> columns;  // reflection coefficients, quantities, user parameters
   std::vector<Row> rows;
   std::shared_ptr<void> record;  // owner of what rows point into
+  // Of a multi-sweep swept power file: the sweeps its "Number of sweeps"
+  // line announces (-1 for other files).
+  int announcedSweeps = -1;
 
   void Say(std::string label, std::string text) {
     info.emplace_back(std::move(label), std::move(text));

@@ -92,6 +92,7 @@ ordered_json ToJson(const Dataset& data, bool linear) {
                     {"label", data.label},
                     {"dateTime", data.dateTime}};
   json.update(data.fields);
+  if (data.announcedSweeps >= 0) json["announcedSweeps"] = data.announcedSweeps;
   json["values"] = linear ? "linear" : "file units";
   json["quantities"] = Quantities(data, linear);
   json["rowCount"] = data.rows.size();

@@ -64,11 +64,21 @@ std::string WaveText(const Dataset& data) {
          " spectral entries, " + std::to_string(first->sidebandCount) + " sidebands";
 }
 
+// A multi-sweep swept power file: as a swept pull every sweep is one state
+// of the swept tuner; the power sweep record holds the first sweep only.
+std::string SweepCountText(const Dataset& data) {
+  const int announced = data.announcedSweeps;
+  const std::string count = std::to_string(announced) + " announced";
+  if (data.kind == FileKind::SweptPull) return count + ", all read, one tuner state each";
+  return announced == 1 ? count : count + ", only the first read";
+}
+
 }  // namespace
 
 void WriteInfo(const Dataset& data, std::ostream& out) {
   out << data.path << '\n';
   Line(out, "kind", KindText(data));
+  if (data.announcedSweeps >= 0) Line(out, "sweeps", SweepCountText(data));
   Line(out, "label", data.label);
   Line(out, "date/time", Trimmed(data.dateTime));
   for (const auto& [label, text] : data.info) Line(out, label, text);

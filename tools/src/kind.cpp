@@ -28,6 +28,10 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -99,6 +103,19 @@ const KindText& TextOf(FileKind kind) {
   return kKindTexts.back();
 }
 
+// Why a file that is not a directory cannot be opened: "No such file or
+// directory", "Permission denied", ...
+std::string OpenFailure(const std::string& path) {
+  errno = 0;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  const int code = errno;
+  if (file != nullptr) {
+    std::fclose(file);
+    return "cannot open the file for reading";
+  }
+  return std::string("cannot open the file: ") + (code != 0 ? std::strerror(code) : "unknown reason");
+}
+
 }  // namespace
 
 bool IsFixedPull(FileKind kind) {
@@ -117,11 +134,20 @@ FileKind DetectKind(const std::vector<std::string>& lines) {
   return FileKind::Unknown;
 }
 
-std::optional<std::vector<std::string>> ReadFirstLines(const std::string& path) {
+std::optional<std::vector<std::string>> ReadFirstLines(const std::string& path,
+                                                       std::string* why) {
+  std::string ignored;
+  std::string& reason = why != nullptr ? *why : ignored;
   std::error_code error;
-  if (std::filesystem::is_directory(path, error)) return std::nullopt;
+  if (std::filesystem::is_directory(path, error)) {
+    reason = "is a directory, not a data file";
+    return std::nullopt;
+  }
   std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
+  if (!file) {
+    reason = OpenFailure(path);
+    return std::nullopt;
+  }
   std::vector<std::string> lines;
   std::string line;
   while (lines.size() < 13 && std::getline(file, line)) {
@@ -129,6 +155,25 @@ std::optional<std::vector<std::string>> ReadFirstLines(const std::string& path) 
     lines.push_back(line);
   }
   return lines;
+}
+
+std::optional<int> AnnouncedSweeps(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::string line;
+  while (std::getline(file, line)) {
+    if (!ContainsNoCase(line, "Number of sweeps")) continue;
+    // The count stands at position 18: "Number of sweeps: 3".
+    const char* text = line.size() > 18 ? line.c_str() + 18 : "";
+    char* end = nullptr;
+    const long count = std::strtol(text, &end, 10);
+    if (end == text) return std::nullopt;
+    return int(std::clamp<long>(count, -1, 1L << 30));
+  }
+  return std::nullopt;
+}
+
+bool TitleNamesOlderPlan(const std::vector<std::string>& lines) {
+  return !lines.empty() && ContainsNoCase(lines.front(), "Sweep plan data file");
 }
 
 std::string_view KindName(FileKind kind) { return TextOf(kind).name; }

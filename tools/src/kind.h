@@ -33,8 +33,17 @@ bool IsFixedPull(FileKind kind);
 FileKind DetectKind(const std::vector<std::string>& lines);
 
 // The first 13 lines of a file, without their line ends; nullopt when the
-// file cannot be opened or is a directory.
-std::optional<std::vector<std::string>> ReadFirstLines(const std::string& path);
+// file cannot be opened or is a directory, with the reason in `why`.
+std::optional<std::vector<std::string>> ReadFirstLines(const std::string& path,
+                                                       std::string* why = nullptr);
+
+// The number of sweeps a multi-sweep swept power file announces on its
+// "Number of sweeps" line; nullopt when it has none.
+std::optional<int> AnnouncedSweeps(const std::string& path);
+
+// An older-layout sweep plan names itself in its title; a swept power file
+// read through the sweep plan reader does not.
+bool TitleNamesOlderPlan(const std::vector<std::string>& lines);
 
 // Short name ("load-pull"), as --kind takes it and as exports write it.
 std::string_view KindName(FileKind kind);

@@ -174,7 +174,7 @@ LoadResult Dispatch(const std::string& path, FileKind kind, char* error) {
     case FileKind::SweepPlan:
     case FileKind::SweepPlanOlder:
     case FileKind::SweptPull:
-      return LoadSweepPlan(path, kind, error);
+      return LoadSweepPlan(path, error);
     default:
       break;
   }

@@ -46,6 +46,6 @@ void AddTexts(Dataset& data, const Record& record) {
 }
 
 // ReadSweepPlanFile: either layout, or a swept power file as a swept pull.
-LoadResult LoadSweepPlan(const std::string& path, FileKind kind, char* error);
+LoadResult LoadSweepPlan(const std::string& path, char* error);
 
 }  // namespace pullfile::tool::loading

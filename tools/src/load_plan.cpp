@@ -203,7 +203,7 @@ void DescribeOlderPlan(Dataset& data, const SweepPlanDataOld& plan) {
 
 }  // namespace
 
-LoadResult LoadSweepPlan(const std::string& path, FileKind kind, char* error) {
+LoadResult LoadSweepPlan(const std::string& path, char* error) {
   auto records = std::make_shared<PlanRecords>();
   int32_t layout = -1;
   if (ReadSweepPlanFile(path.c_str(), &records->current, &records->older, &layout, error) != 0) {
@@ -216,7 +216,11 @@ LoadResult LoadSweepPlan(const std::string& path, FileKind kind, char* error) {
     DescribeCurrentPlan(data, records->current);
     Finish(data, records->current.catalog, false);
   } else {
-    data.kind = kind == FileKind::SweepPlanOlder ? kind : FileKind::SweptPull;
+    // The library reads an older-layout plan and a swept power file into
+    // the same record; only the title tells them apart.
+    const auto lines = ReadFirstLines(path);
+    data.kind = lines && TitleNamesOlderPlan(*lines) ? FileKind::SweepPlanOlder
+                                                      : FileKind::SweptPull;
     DescribeOlderPlan(data, records->older);
     Finish(data, records->older.catalog, false);
   }

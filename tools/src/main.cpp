@@ -13,7 +13,7 @@
 #include <sstream>
 
 #include "commands.h"
-#include "load.h"
+#include "reading.h"
 
 namespace pullfile::tool {
 namespace {
@@ -34,36 +34,11 @@ void Complain(const std::string& path, const std::string& message) {
   std::cerr << "pullfile: " << path << ": " << message << '\n';
 }
 
-// The kind to read a file as: --kind, else what its first lines say.
-std::optional<FileKind> KindOf(const std::string& path, const std::string& kindOption) {
-  const auto lines = ReadFirstLines(path);
-  if (!lines) {
-    Complain(path, "cannot open the file for reading");
-    return std::nullopt;
-  }
-  if (!kindOption.empty()) {
-    const FileKind forced = *KindFromName(kindOption);
-    // Either swept power layout goes through one read function; the
-    // lines tell which layout it is.
-    if (forced == FileKind::SweptPowerSingle && DetectKind(*lines) == FileKind::SweptPowerMulti) {
-      return FileKind::SweptPowerMulti;
-    }
-    return forced;
-  }
-  const FileKind kind = DetectKind(*lines);
-  if (kind == FileKind::Unknown) {
-    Complain(path, "the title line names no known file kind; choose one with --kind");
-    return std::nullopt;
-  }
-  return kind;
-}
-
 std::optional<Dataset> Load(const std::string& path, const std::string& kindOption) {
-  const auto kind = KindOf(path, kindOption);
-  if (!kind) return std::nullopt;
-  LoadResult result = LoadFile(path, *kind);
-  if (!result.data) Complain(path, result.error);
-  return std::move(result.data);
+  ReadOutcome outcome = ReadDataset(path, kindOption);
+  for (const std::string& note : outcome.notes) Complain(path, note);
+  if (!outcome.data) Complain(path, outcome.error);
+  return std::move(outcome.data);
 }
 
 int RunInfo(const Options& options) {

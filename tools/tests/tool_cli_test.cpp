@@ -31,12 +31,16 @@ TEST(Info, EveryExampleInOneCall) {
   for (const char* name : kExamples) arguments.push_back(ExamplePath(name));
   const ToolRun run = RunTool(arguments);
   EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(run.err, "");
+  // Notes only on what the two multi-sweep files leave out.
+  const std::vector<std::string> notes = Lines(run.err);
+  ASSERT_EQ(notes.size(), 2u) << run.err;
+  EXPECT_THAT(notes[0], HasSubstr("swept_power_multi.txt: the file announces 2 sweeps"));
+  EXPECT_THAT(notes[1], HasSubstr("swept_pull.txt: its Gamma_dut lines also give"));
   for (const char* kind :
        {"kind: load pull (fixed pull kind 1)", "kind: source pull (fixed pull kind 0)",
         "kind: swept power, single-sweep layout", "kind: swept power, multi-sweep layout",
-        "kind: power vs bias", "kind: power vs tone spacing", "kind: sweep plan, current layout",
-        "kind: sweep plan, older layout"}) {
+        "kind: swept pull", "kind: power vs bias", "kind: power vs tone spacing",
+        "kind: sweep plan, current layout", "kind: sweep plan, older layout"}) {
     EXPECT_THAT(run.out, HasSubstr(kind));
   }
 }
@@ -97,6 +101,7 @@ TEST(Kind, OptionOverridesTheTitle) {
   EXPECT_THAT(pull.out, HasSubstr("points: 18 (18 measured)"));
   // The option may also follow the sub-command.
   const ToolRun after = RunTool({"info", "--kind", "swept-power", ExamplePath("swept_pull.txt")});
+  EXPECT_THAT(after.err, HasSubstr("only the first is shown"));
   EXPECT_THAT(after.out, HasSubstr("kind: swept power, multi-sweep layout"));
   // A 2nd harmonic load pull title also passes as a plain load pull.
   TempFile second(
@@ -120,8 +125,8 @@ TEST(Errors, MessagesAndExitCodes) {
   TempFile unknown("Noise figure data file\n1.0 2.0\n");
   TempFile truncated("Load Pull data file\n! cut short\nDate/time: now\n");
   const ErrorCase cases[] = {
-      {{"info", missing}, 1, missing + ": cannot open the file for reading"},
-      {{"table", PULLFILE_EXAMPLES}, 1, "cannot open the file for reading"},
+      {{"info", missing}, 1, missing + ": cannot open the file: No such file or directory"},
+      {{"table", PULLFILE_EXAMPLES}, 1, "is a directory"},
       {{"info", unknown.path()}, 1, "the title line names no known file kind"},
       {{"--kind", "load-pull", "info", single},
        1,
