@@ -113,7 +113,8 @@ std::string OpenFailure(const std::string& path) {
     std::fclose(file);
     return "cannot open the file for reading";
   }
-  return std::string("cannot open the file: ") + (code != 0 ? std::strerror(code) : "unknown reason");
+  return std::string("cannot open the file: ") +
+         (code != 0 ? std::strerror(code) : "unknown reason");
 }
 
 }  // namespace
@@ -134,8 +135,7 @@ FileKind DetectKind(const std::vector<std::string>& lines) {
   return FileKind::Unknown;
 }
 
-std::optional<std::vector<std::string>> ReadFirstLines(const std::string& path,
-                                                       std::string* why) {
+std::optional<std::vector<std::string>> ReadFirstLines(const std::string& path, std::string* why) {
   std::string ignored;
   std::string& reason = why != nullptr ? *why : ignored;
   std::error_code error;

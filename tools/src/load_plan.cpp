@@ -219,8 +219,8 @@ LoadResult LoadSweepPlan(const std::string& path, char* error) {
     // The library reads an older-layout plan and a swept power file into
     // the same record; only the title tells them apart.
     const auto lines = ReadFirstLines(path);
-    data.kind = lines && TitleNamesOlderPlan(*lines) ? FileKind::SweepPlanOlder
-                                                      : FileKind::SweptPull;
+    data.kind =
+        lines && TitleNamesOlderPlan(*lines) ? FileKind::SweepPlanOlder : FileKind::SweptPull;
     DescribeOlderPlan(data, records->older);
     Finish(data, records->older.catalog, false);
   }

@@ -34,8 +34,7 @@ std::optional<std::string> DroppedCoefficients(const Dataset& pull, const Datase
 }
 
 std::string FirstSweepOnly(int announced) {
-  return "the file announces " + std::to_string(announced) +
-         " sweeps; only the first is shown";
+  return "the file announces " + std::to_string(announced) + " sweeps; only the first is shown";
 }
 
 void NoteDroppedCoefficients(const std::string& path, ReadOutcome& outcome) {
@@ -105,10 +104,9 @@ ReadOutcome ReadDataset(const std::string& path, const std::string& kindOption) 
   if (IsSweptPower(kind)) {
     kind = detected == FileKind::SweptPowerMulti ? detected : FileKind::SweptPowerSingle;
   }
-  const int announced =
-      kind == FileKind::SweptPowerMulti || kind == FileKind::SweptPull
-          ? AnnouncedSweeps(path).value_or(-1)
-          : -1;
+  const int announced = kind == FileKind::SweptPowerMulti || kind == FileKind::SweptPull
+                            ? AnnouncedSweeps(path).value_or(-1)
+                            : -1;
   if (!forced && kind == FileKind::SweptPowerMulti) {
     outcome = ReadMultiSweep(path, announced);
     return outcome;
@@ -121,7 +119,8 @@ ReadOutcome ReadDataset(const std::string& path, const std::string& kindOption) 
     return outcome;
   }
   outcome.data = std::move(result.data);
-  if (outcome.data->kind == FileKind::SweptPowerMulti || outcome.data->kind == FileKind::SweptPull) {
+  if (outcome.data->kind == FileKind::SweptPowerMulti ||
+      outcome.data->kind == FileKind::SweptPull) {
     outcome.data->announcedSweeps = announced;
   }
   if (outcome.data->kind == FileKind::SweptPowerMulti && announced > 1) {
