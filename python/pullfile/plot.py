@@ -18,6 +18,7 @@ from matplotlib.ticker import FuncFormatter, MaxNLocator
 from matplotlib.transforms import offset_copy
 
 from . import _catalog as cat
+from . import compression
 from ._read import (SWEPT_BIAS, TUNER_NAMES, BiasSweep, FixedPull, OlderSweepPlan, PowerSweep,
                     SweepPlan, ToneSweep)
 from .smith import Z0, draw_smith_chart, impedance_text, polar_text, zoom_to
@@ -343,9 +344,28 @@ def fixed_pull_figure(data, quantities=None, zoom=None, z0=Z0):
 _BIAS_AXES = {0: "Output voltage", 1: "Output current", 2: "Input voltage", 3: "Input current"}
 
 
+# The columns that may hold a power vs bias file's swept values, by the kind
+# of bias swept: quiescent values first, as the bias list names them.
+_BIAS_COLUMNS = {0: ("Vq_out", "V_out"), 1: ("Iq_out", "I_out"), 2: ("Vq_in", "V_in"),
+                 3: ("Iq_in", "I_in")}
+
+
+def _bias_column(data):
+    """The file's own column that holds the swept bias values, or None."""
+    for name in _BIAS_COLUMNS.get(data.swept_bias, ()):
+        key = data.key(name)
+        if key is not None and len(data[key]) == len(data.bias_values) and np.allclose(
+                data[key], data.bias_values, equal_nan=True):
+            return key
+    return None
+
+
 def swept_axis(data):
     """(x values, x label, log scale) of a swept file."""
     if isinstance(data, BiasSweep):
+        column = _bias_column(data)
+        if column is not None:
+            return data.bias_values, axis_label(data, column), False
         what = _BIAS_AXES.get(data.swept_bias, _BIAS_AXES[0])
         return data.bias_values, f"{what} bias, {data.bias_name} ({data.bias_unit})", False
     if isinstance(data, ToneSweep):
@@ -357,6 +377,51 @@ def swept_axis(data):
         return data["Pin_avail"], axis_label(data, "Pin_avail"), False
     x = np.linspace(data.sweep_start, data.sweep_stop, len(data))
     return x, "Drive (sweep setting)", False
+
+
+COMPRESSION_MARKS = {1.0: ("D", "#d35400"), 3.0: ("s", "#8e44ad")}
+
+
+def compression_text(point, level, data):
+    if point is None:
+        return (f"P{level:g}dB not reached: {compression.deepest(data):.2f} dB compression "
+                "at most")
+    return (f"{point.name}: Pout {point.pout:.2f} dBm at Pin_avail {point.drive:.2f} dBm, "
+            f"{compression.gain_name(data)} {point.gain:.2f} dB")
+
+
+def _mark_compression(axes, names, data, points):
+    """Compression points on the Pout and gain panels, the small-signal gain
+    and the compressed gains as dotted lines, and the points listed in the
+    first panel's legend."""
+    gain = compression.gain_name(data)
+    panels = dict(zip(names, axes))
+    small_signal = next((p.small_signal for p in points.values() if p is not None), None)
+    if gain in panels and small_signal is not None:
+        for level in [0.0] + list(points):
+            panels[gain].axhline(small_signal - level, color="#909090", linewidth=0.8,
+                                 linestyle=":" if level else "--", zorder=1,
+                                 label=None if level else f"small-signal {gain} "
+                                 f"{small_signal:.2f} dB; 1 and 3 dB below")
+        if panels[gain] is not axes[0]:
+            panels[gain].legend(fontsize=8, loc="lower left", frameon=True, framealpha=0.9)
+    first = axes[0]
+    for level, point in points.items():
+        symbol, colour = COMPRESSION_MARKS.get(level, ("o", "#555555"))
+        text = compression_text(point, level, data)
+        if point is None:
+            first.plot([], [], linestyle="none", label=text)
+            continue
+        for ax in axes:
+            ax.axvline(point.drive, color=colour, linewidth=0.8, linestyle=":", zorder=1)
+        for name, y in (("Pout", point.pout), (gain, point.gain)):
+            if name in panels:
+                panels[name].plot(point.drive, y, symbol, color=colour, markersize=8,
+                                  markeredgecolor="white", zorder=5,
+                                  label=text if panels[name] is first else None)
+        if first is not panels.get("Pout") and first is not panels.get(gain):
+            first.plot([], [], symbol, color=colour, label=text)
+    first.legend(fontsize=8, loc="best", frameon=True, framealpha=0.9)
 
 
 def swept_figure(data, quantities=None):
@@ -372,13 +437,16 @@ def swept_figure(data, quantities=None):
         if log:
             ax.set_xscale("log")
             ax.xaxis.set_major_formatter(FuncFormatter(lambda v, _: f"{v:g}"))
+    points = compression.of_sweep(data) if isinstance(data, PowerSweep) else {}
+    if points:
+        _mark_compression(list(axes[:, 0]), names, data, points)
     axes[-1, 0].set_xlabel(xlabel)
     kind = {PowerSweep: "Swept power", BiasSweep: "Power vs bias",
             ToneSweep: "Power vs tone spacing"}[type(data)]
     axes[0, 0].set_title(f"{kind} at {data.frequency:g} GHz" +
                          (f"\n{data.label}" if data.label else ""), fontsize=10.5)
     fig.tight_layout()
-    return fig, {"x": x, "quantities": names}
+    return fig, {"x": x, "quantities": names, "compression": points}
 
 
 # ---------------------------------------------------------------------------
@@ -408,16 +476,26 @@ def _panel_grid(count):
     return fig, list(axes.flat[:count])
 
 
+LINE_STYLES = ("-", "--", "-.", ":")
+MARKERS = ("o", "s", "^", "D", "v")
+
+
+def line_style(k):
+    """Line style and marker of curve k: curves differ by both as well as
+    by colour, so they stay apart in grey print and for colour-blind eyes."""
+    return {"linestyle": LINE_STYLES[k % len(LINE_STYLES)], "marker": MARKERS[k % len(MARKERS)]}
+
+
 def _curves(ax, x, y, groups, labels, xlabel, ylabel):
     """One line per group, points in x order; at most ten in the legend."""
     keys = sorted(set(groups))
     colours = plt.cm.viridis(np.linspace(0, 0.9, max(len(keys), 1)))
-    for colour, key in zip(colours, keys):
+    for k, (colour, key) in enumerate(zip(colours, keys)):
         rows = [i for i, g in enumerate(groups) if g == key and np.isfinite(y[i])]
         rows.sort(key=lambda i: x[i])
         if rows:
-            ax.plot(x[rows], y[rows], "o-", color=colour, markersize=3, linewidth=1.2,
-                    label=labels.get(key) if len(keys) <= 10 else None)
+            ax.plot(x[rows], y[rows], color=colour, markersize=3.5, linewidth=1.3,
+                    **line_style(k), label=labels.get(key) if len(keys) <= 10 else None)
     ax.set_xlabel(xlabel)
     ax.set_ylabel(ylabel)
     ax.grid(True, color="#d8d8d8", linewidth=0.6)
@@ -500,7 +578,13 @@ def _older_label(data, row):
         parts.append(f"{TUNER_NAMES[tuner]} state {data.state[row] + 1}")
     if len(data.bias_values) > 1:
         name, unit = SWEPT_BIAS.get(data.swept_bias, SWEPT_BIAS[0])
-        parts.append(f"{name} {data.bias_values[data.bias_index[row]]:g} {unit}")
+        value = data.bias_values[data.bias_index[row]]
+        for column in _BIAS_COLUMNS.get(data.swept_bias, ()):  # the file's own name
+            key = data.key(column)
+            if key is not None and np.isclose(data[key][row], value):
+                name, unit = key, data.units.get(key, unit)
+                break
+        parts.append(f"{name} {value:g} {unit}")
     return ", ".join(parts)
 
 
