@@ -15,40 +15,33 @@ struct NamedQuantity {
 // Entries 0 to 77 as the bench names them.  "\xE2" is capital Gamma in
 // code page 437, stored as that single byte.
 constexpr NamedQuantity kScalarEntries[78] = {
-    {"Freq", "GHz"},          {"Pin_avail", "dBm"},    {"Pin_deliv", "dBm"},
-    {"Refl_coef", "Mag"},     {"Refl_log", "dB"},      {"Pout", "dBm"},
-    {"Gt", "dB"},             {"Gp", "dB"},            {"Eff", "%"},
-    {"Gt(s)", "dB"},          {"Delta_Gt", "dB"},      {"Spurious", "dB"},
-    {"Spur_freq", "GHz"},     {"Meas_freq", "GHz"},    {"TMeas", "Deg"},
-    {"tone_sep", "MHz"},      {"Carrier", "dBm"},      {"Carrier_up", "dBm"},
-    {"Carrier_lo", "dBm"},    {"I3", "dBm"},           {"I3_up", "dBm"},
-    {"I3_lo", "dBm"},         {"C/I3", "dB"},          {"Ip3", "dBm"},
-    {"I5", "dBm"},            {"I5_up", "dBm"},        {"I5_lo", "dBm"},
-    {"C/I5", "dB"},           {"Ip5", "dBm"},          {"I7", "dBm"},
-    {"I7_up", "dBm"},         {"I7_lo", "dBm"},        {"C/I7", "dB"},
-    {"Ip7", "dBm"},           {"C_2nd", "dBm"},        {"C_3rd", "dBm"},
-    {"ACPR1_high", "dBc"},    {"ACPR1_low", "dBc"},    {"ACPR2_high", "dBc"},
-    {"ACPR2_low", "dBc"},     {"ACPR3_high", "dBc"},   {"ACPR3_low", "dBc"},
-    {"EVM_rms", "%"},         {"EVM_peak", "Deg"},     {"\xE2in_mag", "Mag"},
-    {"\xE2in_pha", "Deg"},    {"Trans_pha", "Deg"},    {"am/pm", "Deg"},
-    {"compression", "dB"},    {"expansion", "dB"},     {"Ppk", "dBm"},
-    {"Ppk_ave_rat", "dB"},    {"Ppk_min_rat", "dB"},   {"Vantoril", ""},
-    {"Vq_out", "V"},          {"Vq_in", "V"},          {"Vq_aux1", "V"},
-    {"Vq_aux2", "V"},         {"Vq_aux3", "V"},        {"Vq_aux4", "V"},
-    {"Iq_out", "mA"},         {"Iq_in", "mA"},         {"Iq_aux1", "mA"},
-    {"Iq_aux2", "mA"},        {"Iq_aux3", "mA"},       {"Iq_aux4", "mA"},
-    {"V_out", "V"},           {"V_in", "V"},           {"V_aux1", "V"},
-    {"V_aux2", "V"},          {"V_aux3", "V"},         {"V_aux4", "V"},
-    {"I_out", "mA"},          {"I_in", "mA"},          {"I_aux1", "mA"},
-    {"I_aux2", "mA"},         {"I_aux3", "mA"},        {"I_aux4", "mA"},
+    {"Freq", "GHz"},       {"Pin_avail", "dBm"},  {"Pin_deliv", "dBm"},  {"Refl_coef", "Mag"},
+    {"Refl_log", "dB"},    {"Pout", "dBm"},       {"Gt", "dB"},          {"Gp", "dB"},
+    {"Eff", "%"},          {"Gt(s)", "dB"},       {"Delta_Gt", "dB"},    {"Spurious", "dB"},
+    {"Spur_freq", "GHz"},  {"Meas_freq", "GHz"},  {"TMeas", "Deg"},      {"tone_sep", "MHz"},
+    {"Carrier", "dBm"},    {"Carrier_up", "dBm"}, {"Carrier_lo", "dBm"}, {"I3", "dBm"},
+    {"I3_up", "dBm"},      {"I3_lo", "dBm"},      {"C/I3", "dB"},        {"Ip3", "dBm"},
+    {"I5", "dBm"},         {"I5_up", "dBm"},      {"I5_lo", "dBm"},      {"C/I5", "dB"},
+    {"Ip5", "dBm"},        {"I7", "dBm"},         {"I7_up", "dBm"},      {"I7_lo", "dBm"},
+    {"C/I7", "dB"},        {"Ip7", "dBm"},        {"C_2nd", "dBm"},      {"C_3rd", "dBm"},
+    {"ACPR1_high", "dBc"}, {"ACPR1_low", "dBc"},  {"ACPR2_high", "dBc"}, {"ACPR2_low", "dBc"},
+    {"ACPR3_high", "dBc"}, {"ACPR3_low", "dBc"},  {"EVM_rms", "%"},      {"EVM_peak", "Deg"},
+    {"\xE2in_mag", "Mag"}, {"\xE2in_pha", "Deg"}, {"Trans_pha", "Deg"},  {"am/pm", "Deg"},
+    {"compression", "dB"}, {"expansion", "dB"},   {"Ppk", "dBm"},        {"Ppk_ave_rat", "dB"},
+    {"Ppk_min_rat", "dB"}, {"Vantoril", ""},      {"Vq_out", "V"},       {"Vq_in", "V"},
+    {"Vq_aux1", "V"},      {"Vq_aux2", "V"},      {"Vq_aux3", "V"},      {"Vq_aux4", "V"},
+    {"Iq_out", "mA"},      {"Iq_in", "mA"},       {"Iq_aux1", "mA"},     {"Iq_aux2", "mA"},
+    {"Iq_aux3", "mA"},     {"Iq_aux4", "mA"},     {"V_out", "V"},        {"V_in", "V"},
+    {"V_aux1", "V"},       {"V_aux2", "V"},       {"V_aux3", "V"},       {"V_aux4", "V"},
+    {"I_out", "mA"},       {"I_in", "mA"},        {"I_aux1", "mA"},      {"I_aux2", "mA"},
+    {"I_aux3", "mA"},      {"I_aux4", "mA"},
 };
 
 // Entries 98 to 105: magnitude and phase of the 2nd and 3rd harmonic
 // gammas.
 constexpr NamedQuantity kHarmonicPolarEntries[8] = {
-    {"\xE2Src_2nd_mag", "Mag"}, {"\xE2Src_2nd_pha", "Deg"},
-    {"\xE2Src_3rd_mag", "Mag"}, {"\xE2Src_3rd_pha", "Deg"},
-    {"\xE2Ld_2nd_mag", "Mag"},  {"\xE2Ld_2nd_pha", "Deg"},
+    {"\xE2Src_2nd_mag", "Mag"}, {"\xE2Src_2nd_pha", "Deg"}, {"\xE2Src_3rd_mag", "Mag"},
+    {"\xE2Src_3rd_pha", "Deg"}, {"\xE2Ld_2nd_mag", "Mag"},  {"\xE2Ld_2nd_pha", "Deg"},
     {"\xE2Ld_3rd_mag", "Mag"},  {"\xE2Ld_3rd_pha", "Deg"},
 };
 
@@ -91,8 +84,7 @@ void BuildParameterCatalog(ParameterCatalog* catalog) {
              kHarmonicPolarEntries[i].unit);
   }
   for (int k = 0; k < PULLFILE_USER_PARAMETERS; ++k) {
-    std::snprintf(catalog->userEntries[k].name, sizeof catalog->userEntries[k].name,
-                  "Puser_%d", k);
+    std::snprintf(catalog->userEntries[k].name, sizeof catalog->userEntries[k].name, "Puser_%d", k);
   }
 }
 

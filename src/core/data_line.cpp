@@ -84,7 +84,9 @@ class LineParser {
     p_.pinAvail = FromDb(p_.pinAvail);
     p_.pout = FromDb(p_.pout);
     p_.gt = FromDb(p_.gt);
-    p_.pinDeliv = FromDb(p_.pinDeliv);
+    // Without its column the delivered power is the available one: the
+    // same value, converted once.
+    p_.pinDeliv = Has(entry::kPinDeliv) ? FromDb(p_.pinDeliv) : p_.pinAvail;
     p_.gp = FromDb(p_.gp);
   }
 

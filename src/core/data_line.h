@@ -13,8 +13,8 @@ namespace pullfile {
 
 // Reads the quantities at cursor into point; only the fields the parser
 // owns are written.  Always 0.
-int16_t ParseDataLine(const ParameterCatalog& catalog, const ColumnMap& map,
-                      const char* cursor, MeasuredPoint* point);
+int16_t ParseDataLine(const ParameterCatalog& catalog, const ColumnMap& map, const char* cursor,
+                      MeasuredPoint* point);
 
 // Magnitude and angle in degrees to real and imaginary part.  The bench
 // divides by 57.29578, not by 180/pi at full precision.

@@ -33,8 +33,7 @@ std::size_t PathLength(const T&) {
 inline std::size_t PathLength(const PathText& path) { return std::strlen(path.text); }
 
 template <class... Args>
-int Format(char* out, std::size_t size, const char* format, int precision,
-           const Args&... args) {
+int Format(char* out, std::size_t size, const char* format, int precision, const Args&... args) {
   (void)precision;
   return std::apply(
       [&](const auto&... expanded) {

@@ -19,7 +19,7 @@ struct ColumnMap {
 // Copies every entry the mapping handles from source to output and raises
 // or lowers its flag by the header line; entries it does not handle (14,
 // 48, 49, 53, 78..97, the user entries) are left untouched in output.
-void MapColumnHeader(const ParameterCatalog& source, const char* line,
-                     ParameterCatalog* output, ColumnMap* map);
+void MapColumnHeader(const ParameterCatalog& source, const char* line, ParameterCatalog* output,
+                     ColumnMap* map);
 
 }  // namespace pullfile

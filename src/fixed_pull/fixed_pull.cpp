@@ -27,6 +27,7 @@
 #include "core/header_map.h"
 #include "core/lsna.h"
 #include "core/memory.h"
+#include "core/page_provider.h"
 #include "core/scan.h"
 #include "core/text.h"
 #include "core/text_file.h"
@@ -61,6 +62,7 @@ class FixedPullReader {
     }
     if (!ReadTitle()) return 1;
     const int16_t status = ReadBody();
+    pages_.Stop();
     if (status != 0) ReleasePoints();
     return status;
   }
@@ -224,6 +226,7 @@ class FixedPullReader {
     if (data_.pointCount == 0) return true;
     data_.points = AllocateArray<MeasuredPoint>(std::size_t(data_.pointCount));
     if (data_.points == nullptr) return FailAllocation();
+    pages_.Start(data_.points, std::size_t(data_.pointCount) * sizeof(MeasuredPoint));
     return true;
   }
 
@@ -387,6 +390,7 @@ class FixedPullReader {
       PrepareLsna(&lsna, lsna_, data_.frequency);
       const int16_t status = AllocLsnaData(&lsna, error_, &budget);
       if (status != 0) {
+        pages_.Stop();
         ReleaseFixedPullData(&data_);
         return status;
       }
@@ -417,6 +421,7 @@ class FixedPullReader {
   int16_t harmonics_ = 1;
   LsnaHeader lsna_;
   ColumnMap map_;
+  PageProvider pages_;
 };
 
 }  // namespace

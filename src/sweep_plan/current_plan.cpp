@@ -29,6 +29,7 @@
 #include "core/header_map.h"
 #include "core/lsna.h"
 #include "core/memory.h"
+#include "core/page_provider.h"
 #include "core/scan.h"
 #include "core/text.h"
 #include "core/text_file.h"
@@ -103,6 +104,7 @@ class CurrentPlanReader {
     // Any other failure (a cut file, a count beyond the record, memory)
     // leaves no tree behind.
     const int16_t status = ReadPlan();
+    pages_.Stop();
     if (status != 0 && !treeKept_) ReleaseSweepPlanData(&data_);
     return status;
   }
@@ -214,6 +216,8 @@ class CurrentPlanReader {
         BuildPointTree(&data_, steps_) != 0) {
       return OutOfMemory();
     }
+    const TreeBlock block = TreeBlockOf(data_);
+    pages_.Start(block.begin, block.bytes);
     return true;
   }
 
@@ -411,6 +415,7 @@ class CurrentPlanReader {
       PrepareLsna(&point.lsna, lsna_, point.freq);
       status = AllocLsnaData(&point.lsna, input_.error(), budget);
       if (status != 0) return false;
+      NoteWaveData(&data_);
       if (ReadLsnaData(input_.file(), &point.lsna) != 0 && input_.file().AtEnd()) fileEnded_ = true;
       return true;
     });
@@ -428,6 +433,7 @@ class CurrentPlanReader {
   int16_t loadPairs_ = 0;
   bool fileEnded_ = false;
   bool treeKept_ = false;
+  PageProvider pages_;
 };
 
 }  // namespace

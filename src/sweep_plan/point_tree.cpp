@@ -1,6 +1,6 @@
 #include "sweep_plan/point_tree.h"
 
-#include <type_traits>
+#include <cstdint>
 
 #include "core/lsna.h"
 #include "core/memory.h"
@@ -8,70 +8,110 @@
 namespace pullfile {
 namespace {
 
-// Frees one array and everything below it.  Arrays come zero-filled, so a
-// partly built level holds null pointers where building stopped.
-template <int Level>
-void ReleaseLevel(typename LevelArray<Level>::Type array, const FrequencySteps& steps) {
-  if (array == nullptr) return;
-  for (int i = 0; i < steps.counts[Level]; ++i) {
+// The tree lies in one zeroed block: this head, the root array, every
+// frequency's pointer arrays, then all points in the order the file lists
+// them.  data->points is the root array, just after the head.
+struct TreeHead {
+  std::uint64_t bytes;       // of the whole block
+  std::uint64_t pointCount;  // points at its end
+  bool waveData;             // some point holds wave data
+};
+constexpr std::size_t kHeadBytes = (sizeof(TreeHead) + 15) / 16 * 16;
+
+TreeHead* HeadOf(const SweepPlanData& data) {
+  return reinterpret_cast<TreeHead*>(reinterpret_cast<char*>(data.points) - kHeadBytes);
+}
+
+// Pointer entries and points of one frequency's subtree.
+struct TreeSize {
+  std::uint64_t pointers = 0;
+  std::uint64_t points = 0;
+};
+
+bool SizeOf(const FrequencySteps& steps, TreeSize* size) {
+  std::uint64_t entries = 1;  // of the arrays at one level, all together
+  for (int j = 0; j < kLevels; ++j) {
+    if (steps.counts[j] < 0 ||
+        !MultiplyChecked(entries, std::uint64_t(steps.counts[j]), &entries)) {
+      return false;
+    }
+    std::uint64_t& total = j < kLevels - 1 ? size->pointers : size->points;
+    if (!AddChecked(total, entries, &total)) return false;
+  }
+  return true;
+}
+
+// Hands out the arrays of the block in turn.  An array of no entries is
+// the place where the next one would begin: never null, never read.
+class TreeCarver {
+ public:
+  TreeCarver(void** pointers, MeasuredPoint* points) : pointers_(pointers), points_(points) {}
+
+  template <int Level>
+  typename LevelArray<Level>::Type Carve(const FrequencySteps& steps) {
+    const int count = steps.counts[Level];
     if constexpr (Level == kLevels - 1) {
-      FreeLsnaData(&array[i].lsna);
+      MeasuredPoint* array = points_;
+      points_ += count;
+      return array;
     } else {
-      ReleaseLevel<Level + 1>(array[i], steps);
+      using Array = typename LevelArray<Level>::Type;
+      Array array = reinterpret_cast<Array>(pointers_);
+      pointers_ += count;
+      for (int i = 0; i < count; ++i) array[i] = Carve<Level + 1>(steps);
+      return array;
     }
   }
-  ReleaseBlock(array);
-}
 
-// Builds one array and everything below it; null (nothing held) when
-// memory runs out.  Points start cleared: a point the file never supplies
-// reads as not measured.
-template <int Level>
-typename LevelArray<Level>::Type BuildLevel(const FrequencySteps& steps) {
-  using Array = typename LevelArray<Level>::Type;
-  Array array = AllocateArray<std::remove_pointer_t<Array>>(std::size_t(steps.counts[Level]));
-  if (array == nullptr) return nullptr;
-  if constexpr (Level < kLevels - 1) {
-    for (int i = 0; i < steps.counts[Level]; ++i) {
-      array[i] = BuildLevel<Level + 1>(steps);
-      if (array[i] == nullptr) {
-        ReleaseLevel<Level>(array, steps);
-        return nullptr;
-      }
-    }
-  }
-  return array;
-}
+ private:
+  void** pointers_;
+  MeasuredPoint* points_;
+};
 
-bool HasNegativeCount(const FrequencySteps& steps) {
-  for (int16_t count : steps.counts) {
-    if (count < 0) return true;
-  }
-  return false;
-}
-
-// Allocates the root and every frequency's subtree; false with whatever
-// was built still hanging from data (the caller releases it).
+// Allocates the block and carves the root and every frequency's subtree
+// from it; false with nothing held by the tree.
 bool BuildTrees(SweepPlanData* data) {
   const int n = data->frequencyCount;
-  data->points = AllocateArray<Subtree>(std::size_t(n));
-  if (data->points == nullptr) return false;
+  TreeSize total{std::uint64_t(n), 0};
   for (int f = 0; f < n; ++f) {
-    const FrequencySteps steps = StepsAt(*data, f);
-    if (HasNegativeCount(steps)) return false;
-    data->points[f] = BuildLevel<0>(steps);
-    if (data->points[f] == nullptr) return false;
+    TreeSize size;
+    if (!SizeOf(StepsAt(*data, f), &size) ||
+        !AddChecked(total.pointers, size.pointers, &total.pointers) ||
+        !AddChecked(total.points, size.points, &total.points)) {
+      return false;
+    }
   }
+  std::uint64_t pointerBytes = 0, pointBytes = 0, bytes = 0;
+  if (!MultiplyChecked(total.pointers, sizeof(void*), &pointerBytes) ||
+      !MultiplyChecked(total.points, sizeof(MeasuredPoint), &pointBytes) ||
+      !AddChecked(pointerBytes, pointBytes, &bytes) || !AddChecked(bytes, kHeadBytes, &bytes) ||
+      bytes > SIZE_MAX) {
+    return false;
+  }
+  char* block = static_cast<char*>(AllocateZeroed(std::size_t(bytes), 1));
+  if (block == nullptr) return false;
+  auto* head = reinterpret_cast<TreeHead*>(block);
+  head->bytes = bytes;
+  head->pointCount = total.points;
+  auto** pointers = reinterpret_cast<void**>(block + kHeadBytes);
+  data->points = reinterpret_cast<Subtree*>(pointers);
+  TreeCarver carver(pointers + n,
+                    reinterpret_cast<MeasuredPoint*>(block + kHeadBytes + pointerBytes));
+  for (int f = 0; f < n; ++f) data->points[f] = carver.Carve<0>(StepsAt(*data, f));
   return true;
 }
 
 void ReleaseArrays(SweepPlanData* data) {
   if (data->points != nullptr) {
-    for (int f = 0; f < data->frequencyCount; ++f) {
-      ReleaseLevel<0>(data->points[f], StepsAt(*data, f));
+    TreeHead* head = HeadOf(*data);
+    if (head->waveData) {
+      auto* points = reinterpret_cast<MeasuredPoint*>(reinterpret_cast<char*>(head) + head->bytes) -
+                     head->pointCount;
+      for (std::uint64_t k = 0; k < head->pointCount; ++k) FreeLsnaData(&points[k].lsna);
     }
+    ReleaseBlock(head);
+    data->points = nullptr;
   }
-  ReleaseArray(data->points);
   for (int16_t*& counts : data->stepCounts) ReleaseArray(counts);
   ReleaseArray(data->frequencies);
 }
@@ -126,6 +166,16 @@ int16_t BuildPointTree(SweepPlanData* data, const StepTable& steps) {
     return 1;
   }
   return 0;
+}
+
+TreeBlock TreeBlockOf(const SweepPlanData& data) {
+  if (data.points == nullptr) return {};
+  TreeHead* head = HeadOf(data);
+  return {head, std::size_t(head->bytes)};
+}
+
+void NoteWaveData(SweepPlanData* data) {
+  if (data->points != nullptr) HeadOf(*data)->waveData = true;
 }
 
 int16_t ReleaseSweepPlanData(SweepPlanData* data) {

@@ -55,4 +55,16 @@ bool ForEachPoint(typename LevelArray<Level>::Type array, const FrequencySteps& 
 // takes at most).  False on a negative count or an overflow.
 bool TreeWithinFile(const StepTable& table, int frequencyCount, std::uint64_t fileBytes);
 
+// The one block that holds a record's tree (built by BuildPointTree), for
+// providing its pages ahead; empty when the record holds no tree.
+struct TreeBlock {
+  void* begin = nullptr;
+  std::size_t bytes = 0;
+};
+TreeBlock TreeBlockOf(const SweepPlanData& data);
+
+// Tells the tree that a point now holds wave data, which its release must
+// then free point by point (a tree without any is released in one call).
+void NoteWaveData(SweepPlanData* data);
+
 }  // namespace pullfile

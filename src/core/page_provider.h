@@ -1,0 +1,47 @@
+// Pages of a large block provided ahead of the reader.  A record of a
+// large file is hundreds of megabytes whose pages the system provides on
+// first write, one fault per 4 KB page: a third of a read's time in a
+// fresh process.  Asked for in bulk, and by a few helper threads while the
+// reader parses, they cost a fraction of that.  The helpers never write
+// the block (the system provides its pages with the content unchanged), so
+// they race with nothing the reader does.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <thread>
+
+#include "core/threads.h"
+
+namespace pullfile {
+
+class PageProvider {
+ public:
+  // Blocks below this size take their pages as they are written.
+  static constexpr std::size_t kLargeBlock = std::size_t(4) << 20;
+
+  PageProvider() = default;
+  PageProvider(const PageProvider&) = delete;
+  PageProvider& operator=(const PageProvider&) = delete;
+  ~PageProvider() { Stop(); }
+
+  // Starts providing the pages of a block the caller is about to fill:
+  // with helper threads when the read may use them, in the calling thread
+  // otherwise.  At most one block at a time.
+  void Start(void* block, std::size_t bytes);
+  // Stops the helpers and waits for them; before the block is released,
+  // and at the latest when the read returns.
+  void Stop();
+
+ private:
+  void ProvideChunks();
+
+  std::thread helpers_[kMaxReadThreads - 1];
+  int helperCount_ = 0;
+  char* block_ = nullptr;
+  std::size_t bytes_ = 0;
+  std::atomic<std::size_t> nextChunk_{0};
+  std::atomic<bool> stopped_{false};
+};
+
+}  // namespace pullfile

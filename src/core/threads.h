@@ -1,0 +1,17 @@
+// How many threads one read call may use: the machine's processors (at
+// most kMaxReadThreads), or PULLFILE_THREADS when the environment sets it
+// to a positive number (1: the calling thread alone).
+#pragma once
+
+namespace pullfile {
+
+constexpr int kMaxReadThreads = 8;
+
+int ReadThreads();
+
+// Whether the environment asks for transparent huge pages behind large
+// records (PULLFILE_HUGE_PAGES=1).  Off by default: compacting memory for
+// them can stall a read for most of a second.
+bool HugePagesAsked();
+
+}  // namespace pullfile
