@@ -28,4 +28,30 @@ double TenToTheLongPath(double x);
 double PortableCosLongPath(double radians);
 double PortableSinLongPath(double radians);
 
+// The two builds behind the functions above, with the same results: plain
+// forms exact products by Dekker's splitting, fused by fused multiply-add,
+// which only a processor that has the instruction can run (the functions
+// above take it where FusedProductsAvailable()).
+bool FusedProductsAvailable();
+
+namespace plain {
+double TenToThe(double x);
+double PortableCos(double radians);
+double PortableSin(double radians);
+void PortableCosSin(double radians, double* cosine, double* sine);
+double TenToTheLongPath(double x);
+double PortableCosLongPath(double radians);
+double PortableSinLongPath(double radians);
+}  // namespace plain
+
+namespace fused {
+double TenToThe(double x);
+double PortableCos(double radians);
+double PortableSin(double radians);
+void PortableCosSin(double radians, double* cosine, double* sine);
+double TenToTheLongPath(double x);
+double PortableCosLongPath(double radians);
+double PortableSinLongPath(double radians);
+}  // namespace fused
+
 }  // namespace pullfile
