@@ -226,15 +226,28 @@ TEST(Lsna, AllocationBeyondTheBudgetFailsAndHoldsNothing) {
   EXPECT_EQ(lsna.pairCount, 0);
 }
 
+// harmonics = -1 announces an empty spectrum: no entries, nothing to read.
+// Fewer harmonics, or negative sidebands, describe no arrays at all: the
+// announcement is refused as memory that cannot be had, and nothing stays
+// of it, neither arrays nor the negative counts.
 TEST(Lsna, NegativeCountsStoreNothing) {
+  LsnaData empty = Announced(1, -1, 0);
+  AllocAndRead("LSNA data\nc: 1.0 2.0 \nLSNA data\nc: 1.0 2.0 \n", &empty);
+  FreeLsnaData(&empty);  // AddressSanitizer checks that nothing was overrun
+  EXPECT_EQ(empty.waves, nullptr);
   struct Case {
     int16_t harmonics, sidebands;
   };
-  for (const Case c : {Case{-1, 0}, Case{0, -3}, Case{-5, -5}}) {
+  for (const Case c : {Case{0, -3}, Case{-5, -5}, Case{-2, 0}, Case{3, -1}}) {
     LsnaData lsna = Announced(1, c.harmonics, c.sidebands);
-    AllocAndRead("LSNA data\nc: 1.0 2.0 \nLSNA data\nc: 1.0 2.0 \n", &lsna);
-    FreeLsnaData(&lsna);  // AddressSanitizer checks that nothing was overrun
+    char error[PULLFILE_ERROR_TEXT_SIZE] = "stale";
+    ContentBudget budget(1 << 20);
+    EXPECT_EQ(AllocLsnaData(&lsna, error, &budget), 1) << c.harmonics << " " << c.sidebands;
+    EXPECT_STREQ(error, "Not enough memory for the LSNA data");
     EXPECT_EQ(lsna.waves, nullptr);
+    EXPECT_EQ(lsna.pairCount, 0);
+    EXPECT_EQ(lsna.harmonicCount, 0);
+    EXPECT_EQ(lsna.sidebandCount, 0);
   }
 }
 
@@ -256,7 +269,8 @@ TEST(Lsna, HeaderLine) {
     LsnaHeader header;
     header.pairCount = header.harmonicCount = header.sidebandCount = -7;
     header.realParam = -7.0;
-    ParseLsnaHeader(c.line, &header);
+    LsnaRefusal refusal;
+    EXPECT_TRUE(ParseLsnaHeader(c.line, &header, &refusal)) << c.line;
     EXPECT_EQ(header.pairCount, c.pairs) << c.line;
     EXPECT_EQ(header.harmonicCount, c.harmonics) << c.line;
     EXPECT_EQ(header.sidebandCount, c.sidebands) << c.line;

@@ -425,20 +425,23 @@ TEST(CurrentSweepPlan, RefusesHugeAnnouncedTreesQuickly) {
       "Sweep 1: <Pout> <dBm>\nSweep 2: <V_out> <V>\nSweep 3: <I_out> <mA>\n"
       "Sweep 4: <V_in> <V>\nSweep 5: <I_in> <mA>\nSweep 6: <Tcontrol> <x>\nFrequency Steps\n";
   const std::string blocks = "x\nFrequency = 1.0\nS = 0 L = 0\nFreq\n";
-  const char* tables[] = {
-      "1.0 30000 30000 30000 30000 30000 30000\n",  // overflows 64 bits
-      "1.0 30000 30000 0 1 1 1\n",                  // no points, huge pointer arrays
-      "1.0 20 20 1 1 1 1\n",                        // 400 points in a file of 285 bytes
-      "1.0 1e300 1 1 1 1 1\n",                      // beyond 16 bits
-      "1.0 -3 1 1 1 1 1\n",                         // a negative count
+  const std::string memory = "Not enough memory in sweep plan data file <%s>";
+  const struct {
+    const char* table;
+    std::string message;
+  } cases[] = {
+      {"1.0 30000 30000 30000 30000 30000 30000\n", memory},  // overflows 64 bits
+      {"1.0 30000 30000 0 1 1 1\n", memory},                  // no points, huge pointer arrays
+      {"1.0 20 20 1 1 1 1\n", memory},                        // 400 points in a file of 285 bytes
+      {"1.0 1e300 1 1 1 1 1\n",                               // beyond 16 bits
+       "Error reading sweep plan data file <%s>: 1e300 steps, at most 32767"},
+      {"1.0 -3 1 1 1 1 1\n", memory},  // a negative count
   };
-  for (const char* table : tables) {
+  for (const auto& [table, message] : cases) {
     TempFile file(head + table + blocks);
     PlanRead read(file.path());
     EXPECT_EQ(read.status, 1) << table;
-    EXPECT_EQ(read.Error(),
-              "Not enough memory in sweep plan data file <" + std::string(file.path()) + ">")
-        << table;
+    EXPECT_EQ(read.Error(), test::WithPath(message, file.path())) << table;
     ExpectNoTree(read);
     EXPECT_LT(read.elapsed, std::chrono::milliseconds(200)) << table;
   }

@@ -114,21 +114,34 @@ TEST(SweptPull, TheHighestTunerNamedIsSwept) {
   EXPECT_DOUBLE_EQ(p.loadGamma[2].re, 0.50);
 }
 
+// A refused file says which line was expected and what stood there.
 TEST(SweptPull, MalformedLinesFailHoldingNothing) {
   struct Case {
     const char* what;
     const char* from;
     const char* to;
-    const char* message;  // null: "Error reading sweep plan data file <path>"
+    const char* message;  // "%" stands for the path
   };
   const Case cases[] = {
-      {"no tuner named", "Swept tuner: Load", "Swept tuner: none", nullptr},
-      {"names without :", "User names: Vg", "User names Vg", nullptr},
-      {"units without :", "User units: V", "User units V", nullptr},
-      {"sweep line without :", "Sweep (dBm): -10.0", "Sweep (dBm) -10.0", nullptr},
-      {"extra line without :", "Max Compression: 3.0", "Max Compression 3.0", nullptr},
-      {"gamma line short of a (", "Load (0.50 0.60)", "Load 0.50 0.60", nullptr},
-      {"no sweeps", "Number of sweeps: 2", "Number of sweeps: 0", "No data in swept pull file <"},
+      {"no tuner named", "Swept tuner: Load", "Swept tuner: none",
+       "Error reading sweep plan data file <%>: line 13: expected the swept tuner line "
+       "(\"Swept tuner: Load\"), found \"Swept tuner: none\""},
+      {"names without :", "User names: Vg", "User names Vg",
+       "Error reading sweep plan data file <%>: line 8: expected the user block (\"User 1\", "
+       "\"User names: ...\", \"User units: ...\"), found \"User names Vg\""},
+      {"units without :", "User units: V", "User units V",
+       "Error reading sweep plan data file <%>: line 9: expected the user block (\"User 1\", "
+       "\"User names: ...\", \"User units: ...\"), found \"User units V\""},
+      {"sweep line without :", "Sweep (dBm): -10.0", "Sweep (dBm) -10.0",
+       "Error reading sweep plan data file <%>: line 11: expected the sweep line (\"Sweep (dBm): "
+       "start stop levels\"), found \"Sweep (dBm) -10.0 10.0 3\""},
+      {"extra line without :", "Max Compression: 3.0", "Max Compression 3.0",
+       "Error reading sweep plan data file <%>: line 12: expected the extra line (\"Max "
+       "Compression (dB): 3.0\"), found \"Max Compression 3.0\""},
+      {"gamma line short of a (", "Load (0.50 0.60)", "Load 0.50 0.60",
+       "Error reading sweep plan data file <%>: line 23: expected a \"Gamma_dut\" line with a "
+       "pair for each present tuner, found \"Gamma_dut: Source (0.11 0.21) Load 0.50 0.60\""},
+      {"no sweeps", "Number of sweeps: 2", "Number of sweeps: 0", "No data in swept pull file <%>"},
       {"not a swept power file", "Swept Power data file", "Power data file",
        "File <%> is not a swept power file"},
   };
@@ -137,12 +150,28 @@ TEST(SweptPull, MalformedLinesFailHoldingNothing) {
     PlanRead read(file.path());
     EXPECT_EQ(read.status, 1) << c.what;
     EXPECT_EQ(read.layout, PULLFILE_PLAN_CURRENT) << c.what;
-    std::string expected = ReadingError(file);
-    if (c.message != nullptr) {
-      expected = Replaced(c.message, "%", file.path());
-      if (expected.back() == '<') expected += std::string(file.path()) + ">";
-    }
-    EXPECT_EQ(read.Error(), expected) << c.what;
+    EXPECT_EQ(read.Error(), Replaced(c.message, "%", file.path())) << c.what;
+    ExpectNothingHeld(read);
+  }
+}
+
+// A file cut short names the line that did not come.
+TEST(SweptPull, CutFilesSayWhichLineIsMissing) {
+  const std::string text = Fixture();
+  const struct {
+    const char* cutBefore;
+    const char* expected;
+  } cases[] = {
+      {"Date/time", "line 4: expected the date line"},
+      {"Swept tuner", "line 13: expected the swept tuner line (\"Swept tuner: Load\")"},
+      {"Number of sweeps", "line 15: expected \"Number of sweeps: 2\""},
+  };
+  for (const auto& c : cases) {
+    TempFile file(text.substr(0, text.find(c.cutBefore)), LineEnds::Lf);
+    PlanRead read(file.path());
+    EXPECT_EQ(read.status, 1) << c.cutBefore;
+    EXPECT_EQ(read.Error(), ReadingError(file) + ": " + c.expected + ", found the end of the file")
+        << c.cutBefore;
     ExpectNothingHeld(read);
   }
 }

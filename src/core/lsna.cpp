@@ -74,6 +74,14 @@ bool ReadSpectralEntry(TextFile& file, LineBuffer& line, Complex* values, int16_
 int16_t AllocLsnaData(LsnaData* lsna, char* errorText, ContentBudget* budget) {
   errorText[0] = '\0';
   if (lsna->pairCount < 1) return 0;
+  // Negative counts (harmonics = -1 is an empty spectrum, but no fewer)
+  // describe no arrays: refused like a count memory cannot hold.
+  if (lsna->harmonicCount < -1 || lsna->sidebandCount < 0) {
+    lsna->pairCount = lsna->harmonicCount = lsna->sidebandCount = 0;
+    lsna->waves = nullptr;
+    WriteError(errorText, "Not enough memory for the LSNA data");
+    return 1;
+  }
   const std::size_t waveCount = WaveCount(*lsna);
   const std::size_t entryCount = EntryCount(*lsna);
   const std::size_t valueCount = ValueCount(*lsna);
@@ -123,15 +131,26 @@ void FreeLsnaData(LsnaData* lsna) {
   lsna->sidebandCount = 0;
 }
 
-void ParseLsnaHeader(const char* line, LsnaHeader* header) {
-  const char* cursor = After(line, '=');
-  if (cursor != nullptr) ScanShort(cursor, &header->pairCount);
-  cursor = After(cursor, '=');
-  if (cursor != nullptr) ScanShort(cursor, &header->harmonicCount);
-  cursor = After(cursor, '=');
-  if (cursor != nullptr) ScanShort(cursor, &header->sidebandCount);
+bool ParseLsnaHeader(const char* line, LsnaHeader* header, LsnaRefusal* refusal) {
+  const struct {
+    int16_t* field;
+    const char* what;
+  } counts[] = {{&header->pairCount, "LSNA pairs"},
+                {&header->harmonicCount, "LSNA harmonics"},
+                {&header->sidebandCount, "LSNA sidebands"}};
+  const char* cursor = line;
+  for (const auto& count : counts) {
+    cursor = After(cursor, '=');
+    if (cursor == nullptr) return true;
+    refusal->count = ScanCount(cursor, count.field);
+    if (!refusal->count.fits) {
+      refusal->what = count.what;
+      return false;
+    }
+  }
   cursor = After(cursor, '=');
   if (cursor != nullptr) ScanDouble(cursor, &header->realParam);
+  return true;
 }
 
 void PrepareLsna(LsnaData* lsna, const LsnaHeader& header, double frequency) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "core/memory.h"
+#include "core/scan.h"
 #include "core/text_file.h"
 #include "pullfile/pullfile.h"
 
@@ -32,7 +33,15 @@ struct LsnaHeader {
   int16_t sidebandCount = 0;
   double realParam = 0.0;
 };
-void ParseLsnaHeader(const char* line, LsnaHeader* header);
+// A count of the header line that its 16-bit field cannot hold, and its
+// name for the message ("LSNA pairs").
+struct LsnaRefusal {
+  ScannedCount count;
+  const char* what = "";
+};
+// False, with the count refused and the counts before it taken, when a
+// count lies beyond 16 bits.
+bool ParseLsnaHeader(const char* line, LsnaHeader* header, LsnaRefusal* refusal);
 
 // Copies an announcement into a point's wave record before allocation.
 void PrepareLsna(LsnaData* lsna, const LsnaHeader& header, double frequency);

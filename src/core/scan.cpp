@@ -1,11 +1,13 @@
 #include "core/scan.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 namespace pullfile {
@@ -183,16 +185,17 @@ const char* ScanDouble(const char* text, double* value) {
   return p + length;
 }
 
-const char* ScanShort(const char* text, int16_t* value) {
-  if (text == nullptr) return nullptr;
-  const char* p = SkipSpace(text);
+namespace {
+
+// The decimal integer strtol reads at p (no space skipped): its end, or
+// null when none stands there, and its value saturated to 64 bits (the
+// long of every platform here, although a Windows long has 32, so that a
+// file reads the same everywhere).
+const char* ScanLong(const char* p, std::int64_t* number) {
   const char* digits = p;
   bool negative = false;
   if (*digits == '-' || *digits == '+') negative = (*digits++ == '-');
   if (!IsDigit(*digits)) return nullptr;
-  // strtol saturates at LONG_MIN / LONG_MAX; the scanner then keeps the low
-  // 16 bits of that long.  The long is taken as 64 bits on every platform
-  // (a Windows long has 32), so that a file reads the same everywhere.
   std::uint64_t magnitude = 0;
   bool overflow = false;
   const std::uint64_t limit = negative ? std::uint64_t(INT64_MAX) + 1 : INT64_MAX;
@@ -201,15 +204,47 @@ const char* ScanShort(const char* text, int16_t* value) {
     if (!overflow && magnitude > (limit - d) / 10) overflow = true;
     if (!overflow) magnitude = magnitude * 10 + d;
   }
-  std::int64_t number;
   if (overflow) {
-    number = negative ? INT64_MIN : INT64_MAX;
+    *number = negative ? INT64_MIN : INT64_MAX;
   } else {
-    number =
+    *number =
         negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
   }
-  *value = static_cast<int16_t>(number);
   return digits;
+}
+
+}  // namespace
+
+const char* ScanShort(const char* text, int16_t* value) {
+  if (text == nullptr) return nullptr;
+  std::int64_t number = 0;
+  const char* end = ScanLong(SkipSpace(text), &number);
+  // The scanner keeps the low 16 bits of strtol's long.
+  if (end != nullptr) *value = static_cast<int16_t>(number);
+  return end;
+}
+
+ScannedCount RefusedCount(const char* written, std::size_t length, bool below) {
+  constexpr std::size_t kShown = 40;
+  ScannedCount count;
+  std::snprintf(count.text, sizeof count.text, "%.*s%s", int(std::min(length, kShown)), written,
+                length > kShown ? "..." : "");
+  count.fits = false;
+  count.below = below;
+  return count;
+}
+
+ScannedCount ScanCount(const char* text, int16_t* value) {
+  ScannedCount count;
+  const char* start = text != nullptr ? SkipSpace(text) : nullptr;
+  std::int64_t number = 0;
+  const char* end = start != nullptr ? ScanLong(start, &number) : nullptr;
+  if (end != nullptr && (number < INT16_MIN || number > INT16_MAX)) {
+    return RefusedCount(start, std::size_t(end - start), number < 0);
+  }
+  if (end != nullptr) *value = static_cast<int16_t>(number);
+  std::snprintf(count.text, sizeof count.text, "%d", int(*value));
+  return count;
 }
 
 int ScanTwoDoubles(const char* text, double* first, double* second) {

@@ -21,6 +21,26 @@ const char* ScanDouble(const char* text, double* value);
 // "%hd": a decimal integer, saturated to long and then cut to 16 bits.
 const char* ScanShort(const char* text, int16_t* value);
 
+// A count of the file for a 16-bit field.  A number written within
+// -32768 .. 32767 goes into the field as "%hd" converts it (a missing one
+// leaves the field alone); a number outside is refused, never wrapped: the
+// field stays as it was and `fits` is false.
+struct ScannedCount {
+  bool fits = true;
+  bool below = false;  // refused for lying below the range
+  // The count for messages: the field's value, or the refused number as
+  // the file writes it (cut after 40 characters).
+  char text[48] = "";
+  // The limit for messages ("70000 positions, at most 32767"): "at most"
+  // the reader's own largest count, or "at least" -32768.
+  const char* BoundWord() const { return below ? "at least" : "at most"; }
+  int BoundValue(int most = INT16_MAX) const { return below ? INT16_MIN : most; }
+};
+ScannedCount ScanCount(const char* text, int16_t* value);
+// The refusal of a count written as the `length` characters at `written`
+// (a number that other rules convert), below or above the range.
+ScannedCount RefusedCount(const char* written, std::size_t length, bool below);
+
 // "%lf %lf": number of values stored, 0 to 2.
 int ScanTwoDoubles(const char* text, double* first, double* second);
 

@@ -103,7 +103,11 @@ class FixedPullReader {
 
   bool ReadLabel() {
     if (!NextLine()) return false;
-    if (line_.length > 2) CopyLineText(data_.label, text() + 2, sizeof data_.label);
+    // The text ends at a NUL: one among the first two characters leaves
+    // the label empty.
+    if (const char* label = TextAt(text(), 2)) {
+      CopyLineText(data_.label, label, sizeof data_.label);
+    }
     return true;
   }
 
@@ -145,13 +149,23 @@ class FixedPullReader {
       if (!NextLine()) return false;
     } else if (const char* user = FindNoCase(text(), "User")) {
       int16_t count = 0;
-      ScanShort(Contains(text(), "User params") ? After(text(), '=') : user + 4, &count);
+      const ScannedCount scanned =
+          ScanCount(Contains(text(), "User params") ? After(text(), '=') : user + 4, &count);
+      if (!scanned.fits) return RefuseCount(scanned, "user parameters", PULLFILE_USER_PARAMETERS);
       if (!SetUserCount(count)) return false;
       DeclareUserEntries();
       if (!NextLine()) return false;
     }
     if (c.userCount == 0) ClearUserEntries(0);
     return ReadUserNames() && ReadUserUnits();
+  }
+
+  // A count written beyond its 16-bit field: "... 70000 positions, at
+  // most 32767".
+  bool RefuseCount(const ScannedCount& count, const char* what, int most = INT16_MAX) {
+    WriteError(error_, "Error reading %s data file <%.*s>: %s %s, %s %d", keyword_, PathText{path_},
+               count.text, what, count.BoundWord(), count.BoundValue(most));
+    return false;
   }
 
   bool SetUserCount(int count) {
@@ -214,14 +228,22 @@ class FixedPullReader {
 
   bool ReadLsnaAnnouncement() {
     if (!Contains(text(), "LSNA data:")) return true;
-    ParseLsnaHeader(text(), &lsna_);
+    LsnaRefusal refusal;
+    if (!ParseLsnaHeader(text(), &lsna_, &refusal)) return RefuseCount(refusal.count, refusal.what);
     return NextLine();
   }
 
+  // "positions: 24".  A file without the line has none of the structure
+  // that follows it either.
   bool AllocatePoints() {
-    if (const char* positions = FindNoCase(text(), "positions:")) {
-      ScanShort(positions + 10, &data_.pointCount);
+    const char* positions = FindNoCase(text(), "positions:");
+    if (positions == nullptr) {
+      WriteError(error_, "Error reading %s data file <%.*s>: no \"positions:\" line", keyword_,
+                 PathText{path_});
+      return false;
     }
+    const ScannedCount count = ScanCount(positions + 10, &data_.pointCount);
+    if (!count.fits) return RefuseCount(count, "positions");
     if (data_.pointCount < 0) return FailAllocation();
     if (data_.pointCount == 0) return true;
     data_.points = AllocateArray<MeasuredPoint>(std::size_t(data_.pointCount));
@@ -247,7 +269,8 @@ class FixedPullReader {
   bool ReadFixedGammas() {
     if (!NextLine()) return false;
     if (const char* harmonics = FindNoCase(text(), "harmonics:")) {
-      ScanShort(harmonics + 10, &harmonics_);
+      const ScannedCount count = ScanCount(harmonics + 10, &harmonics_);
+      if (!count.fits) return RefuseCount(count, "harmonics", PULLFILE_GAMMA_HARMONICS);
       if (harmonics_ > PULLFILE_GAMMA_HARMONICS) {
         WriteError(error_, "Error reading %s data file <%.*s>: %d harmonics, at most 10", keyword_,
                    PathText{path_}, int(harmonics_));

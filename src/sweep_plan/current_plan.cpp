@@ -122,6 +122,13 @@ class CurrentPlanReader {
                PathText{input_.path()}, count, what, most);
     return false;
   }
+  // The step count that ends at `end` does not fit 16 bits.
+  bool RefuseSteps(const char* end, double value) {
+    const char* start = end;
+    while (start > text() && !IsSpace(start[-1])) --start;
+    return input_.RefuseCount(RefusedCount(start, std::size_t(end - start), value < 0.0), "steps");
+  }
+
   bool OutOfMemory() {
     WriteError(input_.error(), "Not enough memory in sweep plan data file <%.*s>",
                PathText{input_.path()});
@@ -154,7 +161,9 @@ class CurrentPlanReader {
     const char* equals = After(text(), '=');
     if (equals == nullptr) return input_.Malformed();
     int16_t count = 0;
-    ScanShort(equals, &count);
+    if (!input_.ScanCountOrRefuse(equals, &count, "frequencies", kMaxPlanFrequencies)) {
+      return false;
+    }
     if (count > kMaxPlanFrequencies) {
       return BeyondCapacity("frequencies", count, kMaxPlanFrequencies);
     }
@@ -168,7 +177,7 @@ class CurrentPlanReader {
     const char* equals = After(text(), '=');
     if (equals == nullptr) return input_.Malformed();
     int16_t count = 0;
-    ScanShort(equals, &count);
+    if (!input_.ScanCountOrRefuse(equals, &count, "sweep variables", kLevels)) return false;
     if (count > kLevels) return BeyondCapacity("sweep variables", count, kLevels);
     data_.sweepCount = count;
     return true;
@@ -201,7 +210,9 @@ class CurrentPlanReader {
         if (j >= data_.sweepCount) continue;
         double value = 0.0;
         ReadNextNumber(&cursor, &value);
-        if (!RoundedCount(value, &steps)) return OutOfMemory();
+        if (!RoundedCount(value, &steps)) {
+          return std::isnan(value) ? OutOfMemory() : RefuseSteps(cursor, value);
+        }
       }
     }
     return true;
@@ -244,7 +255,10 @@ class CurrentPlanReader {
     const char* user = FindNoCase(text(), "User");
     if (user == nullptr) return true;
     int16_t count = 0;
-    ScanShort(Contains(text(), "User params") ? After(text(), '=') : user + 4, &count);
+    if (!input_.ScanCountOrRefuse(Contains(text(), "User params") ? After(text(), '=') : user + 4,
+                                  &count, "user parameters", PULLFILE_USER_PARAMETERS)) {
+      return false;
+    }
     if (count > PULLFILE_USER_PARAMETERS) {
       return BeyondCapacity("user parameters", count, PULLFILE_USER_PARAMETERS);
     }
@@ -332,7 +346,10 @@ class CurrentPlanReader {
     lsna_ = LsnaHeader{};
     if (!input_.RequireLine()) return false;
     if (!Contains(text(), "LSNA data:")) return true;
-    ParseLsnaHeader(text(), &lsna_);
+    LsnaRefusal refusal;
+    if (!ParseLsnaHeader(text(), &lsna_, &refusal)) {
+      return input_.RefuseCount(refusal.count, refusal.what);
+    }
     return input_.RequireLine();
   }
 
@@ -343,8 +360,12 @@ class CurrentPlanReader {
     const char* second = After(first, '=');
     if (second == nullptr) return KeepingTree(input_.Malformed());
     sourcePairs_ = loadPairs_ = 0;
-    ScanShort(first, &sourcePairs_);
-    ScanShort(second, &loadPairs_);
+    if (!input_.ScanCountOrRefuse(first, &sourcePairs_, "source gamma pairs",
+                                  PULLFILE_GAMMA_HARMONICS) ||
+        !input_.ScanCountOrRefuse(second, &loadPairs_, "load gamma pairs",
+                                  PULLFILE_GAMMA_HARMONICS)) {
+      return false;
+    }
     if (sourcePairs_ > PULLFILE_GAMMA_HARMONICS || loadPairs_ > PULLFILE_GAMMA_HARMONICS) {
       WriteError(input_.error(),
                  "Error reading sweep plan data file <%.*s>: %d source and %d load gamma "

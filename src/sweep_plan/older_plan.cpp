@@ -123,7 +123,7 @@ class OlderPlanReader {
     if (!input_.RequireLine()) return false;
     const char* comma = After(text(), ',');
     if (comma == nullptr) return input_.Malformed();
-    ScanShort(comma, &data_.frequencyCount);
+    if (!input_.ScanCountOrRefuse(comma, &data_.frequencyCount, "frequencies")) return false;
     if (!AllocateFrequencyArrays(&data_, &limit_)) return OutOfMemory();
     if (!input_.RequireLine()) return false;
     for (int f = 0; f < data_.frequencyCount; ++f) {
@@ -140,7 +140,7 @@ class OlderPlanReader {
     for (int t = 0; t < PULLFILE_TUNERS; ++t) {
       if (data_.tunerSwept[t] == 0) continue;
       anySwept = true;
-      ScanShort(cursor, &data_.stateCounts[t][f]);
+      if (!input_.ScanCountOrRefuse(cursor, &data_.stateCounts[t][f], "states")) return false;
       while (IsSpace(*cursor)) ++cursor;
       while (*cursor >= '0' && *cursor <= '9') ++cursor;
     }
@@ -187,24 +187,23 @@ class OlderPlanReader {
   bool ReadBiasSweep(SweepRange* range) {
     const int16_t mode = data_.biasMode;
     data_.sweptBias = (mode >= 1 && mode <= 3 && !Contains(text(), "V_out")) ? mode : 0;
-    return ReadRange(After(text(), '='), range, &data_.biasCount);
+    return ReadRange(After(text(), '='), range, &data_.biasCount, "bias values");
   }
 
   // start, "to" stop, "," count.
-  bool ReadRange(const char* startText, SweepRange* range, int16_t* count) {
+  bool ReadRange(const char* startText, SweepRange* range, int16_t* count, const char* what) {
     const char* to = FindNoCase(text(), "to");
     const char* countText = After(text(), ',');
     if (startText == nullptr || to == nullptr || countText == nullptr) return input_.Malformed();
     ScanDouble(startText, &range->start);
     ScanDouble(to + 2, &range->stop);
-    ScanShort(countText, count);
-    return true;
+    return input_.ScanCountOrRefuse(countText, count, what);
   }
 
   // "Power sweep: -10.0 to 10.0, 5", the current line.
   bool ReadPowerSweep() {
     SweepRange range;
-    if (!ReadRange(After(text(), ':'), &range, &data_.powerCount)) return false;
+    if (!ReadRange(After(text(), ':'), &range, &data_.powerCount, "power values")) return false;
     if (!AllocateEvenly(&data_.powerValues, data_.powerCount, range.start, range.stop, &limit_)) {
       return OutOfMemory();
     }
@@ -214,7 +213,10 @@ class OlderPlanReader {
   bool ReadLsnaAndExtra() {
     if (!input_.RequireLine()) return false;
     if (Contains(text(), "LSNA data:")) {
-      ParseLsnaHeader(text(), &lsna_);
+      LsnaRefusal refusal;
+      if (!ParseLsnaHeader(text(), &lsna_, &refusal)) {
+        return input_.RefuseCount(refusal.count, refusal.what);
+      }
       if (!input_.RequireLine()) return false;
     }
     const char* colon = After(text(), ':');
@@ -263,6 +265,9 @@ class OlderPlanReader {
                      "Error reading sweep plan data file <%.*s>: a block of more points "
                      "than the %d of the power sweep",
                      PathText{input_.path()}, int(data_.powerCount));
+          return 1;
+        case BlockStatus::kCountRefused:
+          input_.RefuseCount(blocks_.refused, "points", data_.powerCount);
           return 1;
         case BlockStatus::kFileEnded:
           return 0;  // the points after the cut stay not measured
@@ -334,7 +339,8 @@ BlockStatus ReadPlanBlock(TextFile& file, int16_t tuner, int16_t frequency, int1
   const char* equals = After(line.c_str(), '=');
   if (equals == nullptr) return BlockStatus::kMalformed;
   int16_t count = 0;
-  ScanShort(equals, &count);
+  blockState->refused = ScanCount(equals, &count);
+  if (!blockState->refused.fits) return BlockStatus::kCountRefused;
   if (count < 0 || count > data.powerCount) return BlockStatus::kTooMany;
   data.pointCounts[tuner][frequency][state][bias] = count;
 

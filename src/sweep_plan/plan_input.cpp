@@ -1,5 +1,9 @@
 #include "sweep_plan/plan_input.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
 #include "core/error_text.h"
 
 namespace pullfile {
@@ -9,15 +13,42 @@ bool PlanInput::Open(const char* fileKind) {
 }
 
 bool PlanInput::NextLine(std::size_t limit) {
-  if (file_.ReadLine(line_, limit)) return true;
+  ended_ = !file_.ReadLine(line_, limit);
+  if (!ended_) {
+    ++lineNumber_;
+    return true;
+  }
   line_.text[0] = '\0';
   line_.length = 0;
   return false;
 }
 
 bool PlanInput::Malformed() {
-  WriteError(error_, "Error reading sweep plan data file <%.*s>", PathText{path_});
+  if (expected_ == nullptr) {
+    WriteError(error_, "Error reading sweep plan data file <%.*s>", PathText{path_});
+    return false;
+  }
+  constexpr int kShown = 60;
+  char found[kShown + 8] = "the end of the file";
+  if (!ended_) {
+    const std::size_t length = std::strcspn(text(), "\r\n");
+    std::snprintf(found, sizeof found, "\"%.*s%s\"", int(std::min<std::size_t>(length, kShown)),
+                  text(), length > std::size_t(kShown) ? "..." : "");
+  }
+  WriteError(error_, "Error reading sweep plan data file <%.*s>: line %ld: expected %s, found %s",
+             PathText{path_}, lineNumber_ + (ended_ ? 1 : 0), expected_, found);
   return false;
+}
+
+bool PlanInput::RefuseCount(const ScannedCount& count, const char* what, int most) {
+  WriteError(error_, "Error reading sweep plan data file <%.*s>: %s %s, %s %d", PathText{path_},
+             count.text, what, count.BoundWord(), count.BoundValue(most));
+  return false;
+}
+
+bool PlanInput::ScanCountOrRefuse(const char* text, int16_t* value, const char* what, int most) {
+  const ScannedCount count = ScanCount(text, value);
+  return count.fits || RefuseCount(count, what, most);
 }
 
 }  // namespace pullfile

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 
+#include "core/scan.h"
 #include "core/text_file.h"
 
 namespace pullfile {
@@ -30,8 +31,19 @@ class PlanInput {
   bool RequireLine() { return RequireLine(lineLimit_); }
   bool RequireLine(std::size_t limit) { return NextLine(limit) || Malformed(); }
 
-  // "Error reading sweep plan data file <path>"; always false.
+  // "Error reading sweep plan data file <path>"; always false.  After
+  // Expect(), the reason follows the path: '...: line 13: expected the
+  // swept tuner line, found "Max Compression: 3.0"' (or "found the end of
+  // the file").
   bool Malformed();
+  // Names the line the reader needs next, for Malformed().
+  void Expect(const char* line) { expected_ = line; }
+
+  // A count written beyond its 16-bit field: "Error reading sweep plan
+  // data file <path>: 70000 frequencies, at most 401"; always false.
+  bool RefuseCount(const ScannedCount& count, const char* what, int most = INT16_MAX);
+  // ScanCount into *value, refused as above when it does not fit.
+  bool ScanCountOrRefuse(const char* text, int16_t* value, const char* what, int most = INT16_MAX);
 
   const char* text() const { return line_.c_str(); }
   const LineBuffer& line() const { return line_; }
@@ -43,6 +55,9 @@ class PlanInput {
   const char* path_;
   char* error_;
   std::size_t lineLimit_;
+  const char* expected_ = nullptr;
+  long lineNumber_ = 0;
+  bool ended_ = false;
   TextFile file_;
   LineBuffer line_;
 };

@@ -18,7 +18,11 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool ReadUserCount(PlanInput& input, std::size_t lineLimit, int16_t* count) {
   if (!input.RequireLine(lineLimit)) return false;
   *count = 0;
-  if (const char* user = FindNoCase(input.text(), "User")) ScanShort(user + 4, count);
+  if (const char* user = FindNoCase(input.text(), "User")) {
+    if (!input.ScanCountOrRefuse(user + 4, count, "user parameters", PULLFILE_USER_PARAMETERS)) {
+      return false;
+    }
+  }
   if (*count <= PULLFILE_USER_PARAMETERS) return true;
   WriteError(input.error(),
              "Error reading sweep plan data file <%.*s>: %d user parameters, at most 25",

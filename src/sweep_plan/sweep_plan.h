@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/header_map.h"
+#include "core/scan.h"
 #include "core/text_file.h"
 #include "pullfile/pullfile.h"
 
@@ -68,10 +69,11 @@ int16_t ReadSweptPull(const char* path, const ParameterCatalog& catalog,
 
 // Results of ReadPlanBlock.
 enum class BlockStatus : int16_t {
-  kRead = 0,       // every line of the block was there
-  kMalformed = 1,  // missing "=" or "(", or the file ended in the block's head
-  kTooMany = 2,    // the block announces more points than powerCount (or < 0)
-  kFileEnded = 3,  // the file ended inside the data lines: the rest stays unmeasured
+  kRead = 0,          // every line of the block was there
+  kMalformed = 1,     // missing "=" or "(", or the file ended in the block's head
+  kTooMany = 2,       // the block announces more points than powerCount (or < 0)
+  kFileEnded = 3,     // the file ended inside the data lines: the rest stays unmeasured
+  kCountRefused = 4,  // the count lies beyond 16 bits (PlanBlockState::refused)
 };
 
 // What one read of an older plan carries from block to block: the line
@@ -84,6 +86,7 @@ struct PlanBlockState {
   LineBuffer header;
   bool mapped = false;
   ColumnMap map;
+  ScannedCount refused;
 };
 
 // One power sweep block of an older plan into points[t][f][s][b].

@@ -67,7 +67,7 @@ class SweptPullReader {
   }
 
   int16_t ReadPull() {
-    if (!ReadHeader() || !ReadUserParameters() || !input_.RequireLine(kLongLine) || !ReadSweep() ||
+    if (!ReadHeader() || !ReadUserParameters() || !ReadSettingLine() || !ReadSweep() ||
         !ReadTuners() || !ReadSweepCount() || !AllocateArrays()) {
       return 1;
     }
@@ -75,12 +75,16 @@ class SweptPullReader {
   }
 
   bool ReadHeader() {
+    input_.Expect("the label line");
     if (!input_.RequireLine(kShortLine)) return false;
     ReadPlanLabel(input_.line(), data_.label);
+    input_.Expect("the bias line");
     if (!input_.RequireLine(kLongLine)) return false;
     ReadBiasLine();
+    input_.Expect("the date line");
     if (!input_.RequireLine(kShortLine)) return false;
     ReadPlanDate(input_.line(), data_.dateTime);
+    input_.Expect("the frequency line");
     do {
       if (!input_.RequireLine(kLongLine)) return false;
     } while (input_.line().IsComment());
@@ -109,19 +113,32 @@ class SweptPullReader {
 
   // "User 2", then "User names: a b" and "User units: x y" when counted.
   bool ReadUserParameters() {
+    input_.Expect("the user block (\"User 1\", \"User names: ...\", \"User units: ...\")");
     const UserBlock read = ReadUserBlock(input_, kShortLine, &data_.catalog);
     if (read == UserBlock::kNamesWithoutColon) return input_.Malformed();
     return read == UserBlock::kRead;
   }
 
+  // Not interpreted.
+  bool ReadSettingLine() {
+    input_.Expect("the setting line");
+    return input_.RequireLine(kLongLine);
+  }
+
   // "Sweep (dBm): -10.0 10.0 5", then the extra line "...: 3.0".
   bool ReadSweep() {
+    input_.Expect("the sweep line (\"Sweep (dBm): start stop levels\")");
     if (!input_.RequireLine(kShortLine)) return false;
     const char* cursor = After(text(), ':');
     if (cursor == nullptr) return input_.Malformed();
     cursor = ScanDouble(cursor, &powerStart_);
     if (cursor != nullptr) cursor = ScanDouble(cursor, &powerStop_);
-    if (cursor != nullptr) ScanShort(cursor, &data_.powerCount);
+    if (cursor != nullptr && !input_.ScanCountOrRefuse(cursor, &data_.powerCount, "drive levels")) {
+      return false;
+    }
+    // A negative count is refused here, before the lines after it are read.
+    if (data_.powerCount < 0) return OutOfMemory();
+    input_.Expect("the extra line (\"Max Compression (dB): 3.0\")");
     if (!input_.RequireLine(kShortLine)) return false;
     const char* colon = After(text(), ':');
     if (colon == nullptr) return input_.Malformed();
@@ -132,6 +149,7 @@ class SweptPullReader {
   // The swept tuner is the highest-numbered one the line names ("Load3"
   // also contains "Load"); the next line names the tuners present.
   bool ReadTuners() {
+    input_.Expect("the swept tuner line (\"Swept tuner: Load\")");
     if (!input_.RequireLine(kLongLine)) return false;
     int swept = -1;
     for (int t = 0; t < PULLFILE_TUNERS; ++t) {
@@ -141,6 +159,7 @@ class SweptPullReader {
     if (swept < 0) return input_.Malformed();  // no tuner to read the sweeps into
     tuner_ = swept;
     data_.tunerPresent[swept] = data_.tunerSwept[swept] = 1;
+    input_.Expect("the present tuners line (\"Tuners present: Source Load\")");
     if (!input_.RequireLine(kShortLine)) return false;
     for (int t = 0; t < PULLFILE_TUNERS; ++t) {
       if (Contains(text(), names_[t])) data_.tunerPresent[t] = 1;
@@ -150,8 +169,11 @@ class SweptPullReader {
 
   // "Number of sweeps: 3": the swept tuner's states.
   bool ReadSweepCount() {
+    input_.Expect("\"Number of sweeps: 2\"");
     if (!input_.RequireLine(kShortLine)) return false;
-    if (const char* number = TextAt(text(), 18)) ScanShort(number, &states_);
+    if (const char* number = TextAt(text(), 18)) {
+      if (!input_.ScanCountOrRefuse(number, &states_, "sweeps")) return false;
+    }
     if (states_ >= 1) return true;
     WriteError(input_.error(), "No data in swept pull file <%.*s>", PathText{input_.path()});
     return false;
@@ -186,6 +208,7 @@ class SweptPullReader {
   // Lines up to "Gamma_dut (0.10 0.20) (0.30 0.40)": one pair per present
   // tuner in index order.
   bool ReadDutGammas(MeasuredPoint* working) {
+    input_.Expect("a \"Gamma_dut\" line with a pair for each present tuner");
     do {
       if (!input_.RequireLine(kLongLine)) return false;
     } while (!Contains(text(), "Gamma_dut"));
@@ -194,9 +217,12 @@ class SweptPullReader {
 
   // "Points = 5": at most the drive levels of the sweep line.
   bool ReadPointCount(int s) {
+    input_.Expect("the point count line (\"Points = 5\")");
     if (!input_.RequireLine(kLongLine)) return false;
     int16_t count = 0;
-    ScanShort(After(text(), '='), &count);
+    if (!input_.ScanCountOrRefuse(After(text(), '='), &count, "points", data_.powerCount)) {
+      return false;
+    }
     if (count < 0 || count > data_.powerCount) {
       WriteError(input_.error(),
                  "Error reading sweep plan data file <%.*s>: a sweep of %d points, more "
@@ -210,6 +236,7 @@ class SweptPullReader {
 
   // Only the first sweep's header is mapped; the others must match it.
   bool ReadColumnHeader(int s) {
+    input_.Expect("the column header");
     if (!input_.RequireLine(kLongLine)) return false;
     if (s == 0) MapColumnHeader(ParameterCatalog(catalog_), text(), &data_.catalog, &map_);
     return true;

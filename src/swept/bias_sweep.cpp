@@ -83,8 +83,10 @@ class BiasSweepReader {
     const char* count = After(in_.text(), ',');
     if (count == nullptr) return in_.Fail(kReadError);
     int16_t points = 0;
-    ScanShort(count, &points);
-    if (!in_.CheckPointCount(points, PULLFILE_BIAS_POINTS)) return false;
+    if (!in_.ScanCountOrRefuse(count, &points, "points", PULLFILE_BIAS_POINTS) ||
+        !in_.CheckPointCount(points, PULLFILE_BIAS_POINTS)) {
+      return false;
+    }
     data_.pointCount = points;
     return true;
   }

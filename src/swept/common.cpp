@@ -59,6 +59,17 @@ bool SweptInput::CheckUserCount(int count) {
   return false;
 }
 
+bool SweptInput::RefuseCount(const ScannedCount& count, const char* what, int most) {
+  WriteError(error_, "Error reading %s <%.*s>: %s %s, %s %d", kind_, PathText{path_}, count.text,
+             what, count.BoundWord(), count.BoundValue(most));
+  return false;
+}
+
+bool SweptInput::ScanCountOrRefuse(const char* text, int16_t* value, const char* what, int most) {
+  const ScannedCount count = ScanCount(text, value);
+  return count.fits || RefuseCount(count, what, most);
+}
+
 bool SweptInput::Fail(const char* format) {
   WriteError(error_, format, PathText{path_});
   return false;
@@ -85,15 +96,17 @@ void ReadFrequencyWord(const char* line, double* frequency) {
 
 namespace {
 
-// The count of a "User" line by the reader's rule; 0 when no integer
-// stands where the rule looks.
-int UserCount(const char* line, const char* user, CountRule rule) {
+// The count of a "User" line by the reader's rule into *count (0 when no
+// integer stands where the rule looks); false, with the message, when it
+// does not fit 16 bits.
+bool ReadUserCount(SweptInput& in, const char* user, CountRule rule, int16_t* count) {
   constexpr std::size_t kWord = 4;  // "User"
+  const char* line = in.text();
   const bool afterEquals = rule == CountRule::kEquals ||
                            (rule == CountRule::kParamsOrWord && Contains(line, "User params"));
-  int16_t count = 0;
-  ScanShort(afterEquals ? After(line, '=') : user + kWord, &count);
-  return count;
+  *count = 0;
+  return in.ScanCountOrRefuse(afterEquals ? After(line, '=') : user + kWord, count,
+                              "user parameters", PULLFILE_USER_PARAMETERS);
 }
 
 // Entries below count take the fresh catalog's entry, raised, with empty
@@ -119,8 +132,8 @@ bool ReadUserCountLine(SweptInput& in, const ParameterCatalog& fresh, ParameterC
     DeclareUserEntries(fresh, catalog, 0);
     return true;
   }
-  const int count = UserCount(in.text(), user, rule);
-  if (!in.CheckUserCount(count)) return false;
+  int16_t count = 0;
+  if (!ReadUserCount(in, user, rule, &count) || !in.CheckUserCount(count)) return false;
   // A negative count declares none.
   catalog.userCount = int16_t(count < 0 ? 0 : count);
   DeclareUserEntries(fresh, catalog, catalog.userCount);
@@ -164,7 +177,10 @@ bool ReadUserParameters(SweptInput& in, const ParameterCatalog& fresh, Parameter
 bool ReadLsnaHeader(SweptInput& in, LsnaHeader* header) {
   *header = LsnaHeader{};
   if (!Contains(in.text(), "LSNA data:")) return true;
-  ParseLsnaHeader(in.text(), header);
+  LsnaRefusal refusal;
+  if (!ParseLsnaHeader(in.text(), header, &refusal)) {
+    return in.RefuseCount(refusal.count, refusal.what);
+  }
   return in.Next();
 }
 

@@ -23,6 +23,7 @@
 #include "core/header_map.h"
 #include "core/lsna.h"
 #include "core/memory.h"
+#include "core/scan.h"
 #include "core/text_file.h"
 #include "pullfile/pullfile.h"
 
@@ -60,6 +61,11 @@ class SweptInput {
   // false when count does not fit capacity.
   bool CheckPointCount(int count, int capacity);
   bool CheckUserCount(int count);
+  // A count written beyond its 16-bit field: "Error reading <kind> <path>:
+  // 70000 points, at most 101"; always false.
+  bool RefuseCount(const ScannedCount& count, const char* what, int most = INT16_MAX);
+  // ScanCount into *value, refused as above when it does not fit.
+  bool ScanCountOrRefuse(const char* text, int16_t* value, const char* what, int most = INT16_MAX);
   // A message of one reader whose format holds the path as "%.*s";
   // always false.
   bool Fail(const char* format);

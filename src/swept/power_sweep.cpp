@@ -133,17 +133,17 @@ class PowerSweepReader {
 
   // 'start stop points' from a fixed position; each number is taken only
   // when the one before it was.
-  bool ReadSweepNumbers(std::size_t position, int16_t* points) {
+  bool ReadSweepNumbers(std::size_t position, int16_t* points, int most) {
     if (!in_.Next()) return false;
     const char* cursor = ScanDouble(TextAt(in_.text(), position), &data_.sweepStart);
     cursor = ScanDouble(cursor, &data_.sweepStop);
-    ScanShort(cursor, points);
-    return true;
+    return in_.ScanCountOrRefuse(cursor, points, "points", most);
   }
 
   bool ReadSingleSweepLine() {
     int16_t points = 0;
-    if (!ReadSweepNumbers(23, &points) || !in_.CheckPointCount(points, PULLFILE_SWEEP_POINTS)) {
+    if (!ReadSweepNumbers(23, &points, PULLFILE_SWEEP_POINTS) ||
+        !in_.CheckPointCount(points, PULLFILE_SWEEP_POINTS)) {
       return false;
     }
     data_.pointCount = data_.sweepPoints = points;
@@ -152,7 +152,7 @@ class PowerSweepReader {
 
   // The announced number of points is kept as written; the points stored
   // are those of the first sweep's own count.
-  bool ReadMultiSweepLine() { return ReadSweepNumbers(33, &data_.sweepPoints); }
+  bool ReadMultiSweepLine() { return ReadSweepNumbers(33, &data_.sweepPoints, INT16_MAX); }
 
   bool ReadFundamentals() {
     if (!in_.Next()) return false;
@@ -174,15 +174,17 @@ class PowerSweepReader {
       if (!in_.Next()) return false;
     } while (!Contains(in_.text(), "Number of sweeps"));
     int16_t sweeps = 0;
-    ScanShort(TextAt(in_.text(), 18), &sweeps);
+    if (!in_.ScanCountOrRefuse(TextAt(in_.text(), 18), &sweeps, "sweeps")) return false;
     return sweeps >= 1 || in_.Fail("No data in swept power file <%.*s>");
   }
 
   bool ReadPointCountLine() {
     if (!in_.Next()) return false;
     int16_t points = 0;
-    ScanShort(TextAt(in_.text(), 15), &points);
-    if (!in_.CheckPointCount(points, PULLFILE_SWEEP_POINTS)) return false;
+    if (!in_.ScanCountOrRefuse(TextAt(in_.text(), 15), &points, "points", PULLFILE_SWEEP_POINTS) ||
+        !in_.CheckPointCount(points, PULLFILE_SWEEP_POINTS)) {
+      return false;
+    }
     data_.pointCount = points;
     return true;
   }

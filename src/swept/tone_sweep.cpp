@@ -54,8 +54,10 @@ class ToneSweepReader {
   // The current line; without an "=" it announces no points.
   bool ReadPointCount() {
     int16_t points = 0;
-    ScanShort(After(in_.text(), '='), &points);
-    if (!in_.CheckPointCount(points, PULLFILE_SWEEP_POINTS)) return false;
+    if (!in_.ScanCountOrRefuse(After(in_.text(), '='), &points, "points", PULLFILE_SWEEP_POINTS) ||
+        !in_.CheckPointCount(points, PULLFILE_SWEEP_POINTS)) {
+      return false;
+    }
     data_.pointCount = points;
     return true;
   }
