@@ -18,7 +18,8 @@ TOOL = os.environ.get("PULLFILE_TOOL")
 
 
 def export(path, *options):
-    output = subprocess.run([TOOL, "export", path, "--format", "json", *options],
+    # --derived: every quantity the package holds, also those the library formed.
+    output = subprocess.run([TOOL, "export", path, "--format", "json", "--derived", *options],
                             check=True, capture_output=True)
     return json.loads(output.stdout.decode("utf-8"))
 
@@ -44,7 +45,9 @@ class PackageAgreesWithTheTool(unittest.TestCase):
         exported = export(path, *options)
         data = pullfile.read(path, kind=kind, linear=linear)
         self.assertEqual(data.kind, exported["kind"])
-        self.assertEqual((data.label, data.date_time), (exported["label"], exported["dateTime"]))
+        # The package keeps the record's date text; the tool drops its leading blank.
+        self.assertEqual((data.label, data.date_time.lstrip(" ")),
+                         (exported["label"], exported["dateTime"]))
         points = exported["points"]
         self.assertEqual(len(data), len(points))
         columns = PLAN_COLUMNS.get(type(data), lambda d: {})(data)

@@ -1,6 +1,9 @@
 #include "columns.h"
 
 #include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <sstream>
 
 #include "format.h"
 
@@ -152,6 +155,74 @@ void AddCatalogColumns(Dataset& data, const ParameterCatalog& catalog) {
     data.columns.push_back({std::move(name), FieldText(entry.unit), -1, k, false,
                             [k](const MeasuredPoint& p) { return p.user[k]; }});
   }
+}
+
+namespace {
+
+// The header tokens of the columns that the library otherwise derives:
+// Gt, Gp and Eff (catalog entries 6, 7, 8).
+struct OwnColumn {
+  int catalogIndex;
+  const char* token;
+};
+constexpr OwnColumn kOwnColumns[] = {{6, "Gt_dB"}, {7, "Gp_dB"}, {8, "Eff_%"}};
+// C/I3, C/I5, C/I7: never a column of their own.
+constexpr int kAlwaysDerived[] = {22, 27, 32};
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// Which of the tokens some line of the file names, as a header line
+// names its columns (blank, comma or tab between them, any case).  Data
+// lines start with a number and are passed over.
+std::vector<bool> TokensNamed(const std::string& path) {
+  std::vector<bool> named(std::size(kOwnColumns), false);
+  std::ifstream file(path, std::ios::binary);
+  std::string line;
+  while (std::getline(file, line)) {
+    const auto first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || !std::isalpha(static_cast<unsigned char>(line[first]))) {
+      continue;
+    }
+    for (char& c : line) {
+      if (c == ',' || c == '\t' || c == '\r') c = ' ';
+    }
+    std::istringstream tokens(Lower(line));
+    std::string token;
+    while (tokens >> token) {
+      for (std::size_t k = 0; k < named.size(); ++k) {
+        if (token == Lower(kOwnColumns[k].token)) named[k] = true;
+      }
+    }
+    if (std::all_of(named.begin(), named.end(), [](bool n) { return n; })) break;
+  }
+  return named;
+}
+
+}  // namespace
+
+void MarkDerivedColumns(Dataset& data, const std::string& path) {
+  const std::vector<bool> named = TokensNamed(path);
+  for (Column& column : data.columns) {
+    for (std::size_t k = 0; k < named.size(); ++k) {
+      if (column.catalogIndex == kOwnColumns[k].catalogIndex && !named[k]) column.derived = true;
+    }
+    for (const int index : kAlwaysDerived) {
+      if (column.catalogIndex == index) column.derived = true;
+    }
+  }
+}
+
+bool SameColumnName(const std::string& name, const std::string& wanted) {
+  if (name == wanted) return true;
+  // Lower case leaves the bytes of "Γ" as they are.
+  std::string spelled = Lower(wanted);
+  for (auto at = spelled.find("gamma"); at != std::string::npos; at = spelled.find("gamma")) {
+    spelled.replace(at, 5, "\u0393");
+  }
+  return Lower(name) == spelled;
 }
 
 }  // namespace pullfile::tool

@@ -18,4 +18,12 @@ void AddGammaColumns(Dataset& data, const ParameterCatalog& catalog, bool fundam
 // every user parameter the file declares.
 void AddCatalogColumns(Dataset& data, const ParameterCatalog& catalog);
 
+// Marks the quantities that the library formed from other columns: the
+// carrier-to-intermodulation ratios always, a gain or the efficiency when
+// no column header line of the file names its own column.
+void MarkDerivedColumns(Dataset& data, const std::string& path);
+
+// A column by name: exact, else ignoring case with "Gamma" for "Γ".
+bool SameColumnName(const std::string& name, const std::string& wanted);
+
 }  // namespace pullfile::tool

@@ -3,6 +3,8 @@
 
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "dataset.h"
 
@@ -11,8 +13,11 @@ namespace pullfile::tool {
 // `info`: what the file is and what it holds.
 void WriteInfo(const Dataset& data, std::ostream& out);
 
-// `table`: the points as aligned columns.
-void WriteTable(const Dataset& data, bool linear, std::ostream& out);
+// `table`: the points as aligned columns; `picked` names the columns to
+// show (all when empty), as TableColumnNames gives them.
+void WriteTable(const Dataset& data, bool linear, const std::vector<std::string>& picked,
+                std::ostream& out);
+std::vector<std::string> TableColumnNames(const Dataset& data);
 
 // `export --format csv`: one header row of "name [unit]", one row per point.
 void WriteCsv(const Dataset& data, bool linear, std::ostream& out);

@@ -23,6 +23,9 @@ struct Column {
   // Stored as 10^(x/10) of the file's dB or dBm value.
   bool storedLinear = false;
   std::function<double(const MeasuredPoint&)> stored;
+  // Formed by the library from other columns (a gain without its own
+  // column, the carrier-to-intermodulation ratios), not read.
+  bool derived = false;
 };
 
 // The value as shown: dB and dBm as the file wrote them, or the stored
@@ -36,6 +39,7 @@ struct IndexColumn {
   std::string key;  // JSON key
   std::string name;
   std::string unit;
+  bool integer = false;  // an index or a count: written without decimals
 };
 
 struct Row {

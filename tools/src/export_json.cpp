@@ -23,6 +23,7 @@ ordered_json Quantities(const Dataset& data, bool linear) {
     if (column.catalogIndex >= 0) q["catalogIndex"] = column.catalogIndex;
     if (column.userIndex >= 0) q["userIndex"] = column.userIndex;
     q["storedLinear"] = column.storedLinear;
+    if (column.derived) q["derived"] = true;
     list.push_back(std::move(q));
   }
   return list;
@@ -64,7 +65,9 @@ ordered_json Point(const Dataset& data, const Row& row, bool linear) {
   const MeasuredPoint& p = *row.point;
   ordered_json point{{"valid", p.valid}};
   for (std::size_t i = 0; i < row.indices.size(); ++i) {
-    point[data.indexColumns[i].key] = row.indices[i];
+    const IndexColumn& index = data.indexColumns[i];
+    point[index.key] =
+        index.integer ? ordered_json(std::int64_t(row.indices[i])) : ordered_json(row.indices[i]);
   }
   point["sourceGammaCount"] = p.sourceGammaCount;
   point["loadGammaCount"] = p.loadGammaCount;
@@ -90,7 +93,7 @@ ordered_json ToJson(const Dataset& data, bool linear) {
                     {"kind", KindName(data.kind)},
                     {"description", KindDescription(data.kind)},
                     {"label", data.label},
-                    {"dateTime", data.dateTime}};
+                    {"dateTime", TrimmedText(data.dateTime)}};
   json.update(data.fields);
   if (data.announcedSweeps >= 0) json["announcedSweeps"] = data.announcedSweeps;
   json["values"] = linear ? "linear" : "file units";

@@ -99,6 +99,12 @@ std::string FromCodePage437(std::string_view text) {
   return out;
 }
 
+std::string TrimmedText(const std::string& text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
 std::size_t DisplayWidth(std::string_view text) {
   std::size_t width = 0;
   for (const char c : text) {

@@ -41,6 +41,9 @@ std::string FieldText(const char (&field)[capacity]) {
   return FromCodePage437(std::string_view(field, length));
 }
 
+// The text without leading and trailing blanks.
+std::string TrimmedText(const std::string& text);
+
 // Number of terminal columns of UTF-8 text (one per code point).
 std::size_t DisplayWidth(std::string_view text);
 

@@ -8,12 +8,6 @@
 namespace pullfile::tool {
 namespace {
 
-std::string Trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 void Line(std::ostream& out, const std::string& label, const std::string& text) {
   out << "  " << label << ": " << text << '\n';
 }
@@ -29,7 +23,8 @@ std::string ColumnList(const Dataset& data, bool user) {
   for (const Column& column : data.columns) {
     if ((column.userIndex >= 0) != user) continue;
     if (!user && column.catalogIndex >= 78) continue;  // reflection coefficients
-    text += (text.empty() ? "" : ", ") + column.name + " [" + column.unit + "]";
+    text += (text.empty() ? "" : ", ") + column.name + " [" + column.unit + "]" +
+            (column.derived ? " (derived)" : "");
   }
   return text.empty() ? "none" : text;
 }
@@ -80,7 +75,7 @@ void WriteInfo(const Dataset& data, std::ostream& out) {
   Line(out, "kind", KindText(data));
   if (data.announcedSweeps >= 0) Line(out, "sweeps", SweepCountText(data));
   Line(out, "label", data.label);
-  Line(out, "date/time", Trimmed(data.dateTime));
+  Line(out, "date/time", TrimmedText(data.dateTime));
   for (const auto& [label, text] : data.info) Line(out, label, text);
   for (const PlanSweep& sweep : data.sweeps) Line(out, "sweep variable", SweepText(sweep));
   Line(out, "user parameters", ColumnList(data, true));

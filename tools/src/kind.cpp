@@ -176,6 +176,10 @@ bool TitleNamesOlderPlan(const std::vector<std::string>& lines) {
   return !lines.empty() && ContainsNoCase(lines.front(), "Sweep plan data file");
 }
 
+bool ContainsWord(std::string_view text, std::string_view pattern) {
+  return ContainsNoCase(text, pattern);
+}
+
 std::string_view KindName(FileKind kind) { return TextOf(kind).name; }
 
 std::string_view KindDescription(FileKind kind) { return TextOf(kind).description; }

@@ -45,6 +45,9 @@ std::optional<int> AnnouncedSweeps(const std::string& path);
 // read through the sweep plan reader does not.
 bool TitleNamesOlderPlan(const std::vector<std::string>& lines);
 
+// Case-insensitive substring test, as the readers test their keywords.
+bool ContainsWord(std::string_view text, std::string_view pattern);
+
 // Short name ("load-pull"), as --kind takes it and as exports write it.
 std::string_view KindName(FileKind kind);
 

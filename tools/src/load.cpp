@@ -22,10 +22,22 @@ std::vector<double> Values(const double* values, int count) {
   return std::vector<double>(values, values + count);
 }
 
+// The bench steps the quiescent settings, and its files name them so
+// ("Swept Iq_out (mA), 6"): not the supply values measured under drive.
 BiasQuantity SweptBiasQuantity(int16_t sweptBias) {
   static constexpr BiasQuantity kQuantities[4] = {
-      {"V_out", "V"}, {"I_out", "mA"}, {"V_in", "V"}, {"I_in", "mA"}};
+      {"Vq_out", "V"}, {"Iq_out", "mA"}, {"Vq_in", "V"}, {"Iq_in", "mA"}};
   return sweptBias >= 0 && sweptBias < 4 ? kQuantities[sweptBias] : BiasQuantity{"bias", ""};
+}
+
+// "mode 1, Vq_out 28 V, Iq_out 50, 100 mA": the fixed output voltage of the
+// modes that step another supply, then the stepped values.
+std::string BiasText(int16_t mode, int16_t sweptBias, double setting,
+                     const std::vector<double>& values) {
+  const BiasQuantity swept = SweptBiasQuantity(sweptBias);
+  std::string text = "mode " + std::to_string(mode);
+  if (mode >= 1 && mode <= 3 && sweptBias != 0) text += ", Vq_out " + Num(setting) + " V";
+  return text + ", " + swept.name + " " + JoinNumbers(values, std::string(" ") + swept.unit);
 }
 
 void Finish(Dataset& data, const ParameterCatalog& catalog, bool fundamentals) {
@@ -97,9 +109,23 @@ void DescribePowerSweep(Dataset& data, const PowerSweepData& record, bool multi)
   data.fields["pointCount"] = record.pointCount;
   data.Say("power sweep", Num(record.sweepStart) + " to " + Num(record.sweepStop) + " dBm, " +
                               std::to_string(record.sweepPoints) + " points");
-  data.Say("setting", std::to_string(record.settingValue) + (record.settingYes ? ", yes" : ", no"));
+  // "Tuner settling (ms)   : 50   harmonic tuning: yes".
+  data.Say("tuner settling", std::to_string(record.settingValue) + " ms");
+  data.Say("harmonic tuning", record.settingYes ? "yes" : "no");
   // Only the multi-sweep layout has the line after the sweep line.
-  if (multi) data.Say("max compression", Num(record.extraValue));
+  if (multi) data.Say("max compression", Num(record.extraValue) + " dB");
+}
+
+// Line 3, "Bias: mode 1 Vout= 28.0 Iout= 150.0": the power sweep reader
+// passes over it, so it is shown as the file wrote it.
+void DescribeBiasLine(Dataset& data, const std::string& path) {
+  const auto lines = ReadFirstLines(path);
+  if (!lines || lines->size() < 3 || !ContainsWord((*lines)[2], "bias")) return;
+  std::string text = (*lines)[2];
+  if (const auto colon = text.find(':'); colon != std::string::npos) text.erase(0, colon + 1);
+  text.erase(0, text.find_first_not_of(' '));
+  data.fields["biasLine"] = FromCodePage437((*lines)[2]);
+  data.Say("bias", FromCodePage437(text));
 }
 
 LoadResult LoadPowerSweep(const std::string& path, FileKind kind, char* error) {
@@ -107,6 +133,7 @@ LoadResult LoadPowerSweep(const std::string& path, FileKind kind, char* error) {
   if (ReadPowerSweepFile(path.c_str(), record.get(), error) != 0) return {};
   Dataset data;
   DescribePowerSweep(data, *record, kind == FileKind::SweptPowerMulti);
+  DescribeBiasLine(data, path);
   for (int k = 0; k < StoredPoints(*record, PULLFILE_SWEEP_POINTS); ++k) {
     data.rows.push_back({&record->points[k], {}});
   }
@@ -129,10 +156,8 @@ LoadResult LoadBiasSweep(const std::string& path, char* error) {
   data.fields["biasSetting"] = record->biasSetting;
   data.fields["pointCount"] = record->pointCount;
   data.fields["biasValues"] = Values(record->biasValues, count);
-  data.Say("bias",
-           "mode " + std::to_string(record->biasMode) + ", setting " + Num(record->biasSetting) +
-               ", swept " + swept.name + " " +
-               JoinNumbers(Values(record->biasValues, count), std::string(" ") + swept.unit));
+  data.Say("bias", BiasText(record->biasMode, record->sweptBias, record->biasSetting,
+                            Values(record->biasValues, count)));
   data.indexColumns.push_back({"biasValue", std::string("Bias_") + swept.name, swept.unit});
   for (int k = 0; k < count; ++k) {
     data.rows.push_back({&record->points[k], {record->biasValues[k]}});
@@ -195,6 +220,7 @@ LoadResult LoadFile(const std::string& path, FileKind kind) {
   Dataset& data = *result.data;
   if (data.kind == FileKind::Unknown) data.kind = kind;
   data.path = path;
+  MarkDerivedColumns(data, path);
   return result;
 }
 

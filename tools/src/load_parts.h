@@ -36,6 +36,10 @@ struct BiasQuantity {
 };
 BiasQuantity SweptBiasQuantity(int16_t sweptBias);
 
+// The bias of a record for people: mode, fixed setting, swept values.
+std::string BiasText(int16_t mode, int16_t sweptBias, double setting,
+                     const std::vector<double>& values);
+
 // The columns of the catalog and the points' reflection coefficients.
 void Finish(Dataset& data, const ParameterCatalog& catalog, bool fundamentals);
 

@@ -83,7 +83,7 @@ void DescribeCurrentPlan(Dataset& data, const SweepPlanData& plan) {
   ordered_json kinds = ordered_json::array(), names = ordered_json::array(),
                units = ordered_json::array(), steps = ordered_json::array();
   data.Say("frequencies", JoinNumbers(frequencies, " GHz"));
-  data.indexColumns.push_back({"frequencyIndex", "Freq_index", ""});
+  data.indexColumns.push_back({"frequencyIndex", "Freq_index", "", true});
   data.indexColumns.push_back({"frequency", "Plan_freq", "GHz"});
   for (int j = 0; j < PULLFILE_SWEEP_LEVELS; ++j) {
     kinds.push_back(plan.sweepKind[j]);
@@ -95,7 +95,7 @@ void DescribeCurrentPlan(Dataset& data, const SweepPlanData& plan) {
     data.sweeps.push_back(
         {FieldText(plan.sweepName[j]), FieldText(plan.sweepUnit[j]), plan.sweepKind[j], counts});
     data.indexColumns.push_back(
-        {"step" + std::to_string(j), names.back().get<std::string>() + " step", ""});
+        {"step" + std::to_string(j), names.back().get<std::string>() + " step", "", true});
   }
   data.fields["sweepKind"] = std::move(kinds);
   data.fields["sweepName"] = std::move(names);
@@ -171,11 +171,9 @@ void DescribeOlderPlan(Dataset& data, const SweepPlanDataOld& plan) {
   data.Say("tuners present", TunerList(plan.tunerPresent));
   data.Say("tuners swept", TunerList(plan.tunerSwept));
   data.Say("frequencies", JoinNumbers(frequencies, " GHz"));
-  data.Say("bias", "mode " + std::to_string(plan.biasMode) + ", setting " + Num(plan.biasSetting) +
-                       ", " + swept.name + " " +
-                       JoinNumbers(biases, std::string(" ") + swept.unit));
+  data.Say("bias", BiasText(plan.biasMode, plan.sweptBias, plan.biasSetting, biases));
   data.Say("drive levels", JoinNumbers(drives, " dBm"));
-  data.Say("max compression", Num(plan.extraValue));
+  data.Say("max compression", Num(plan.extraValue) + " dB");
   // The states each stepped tuner goes through at each frequency; tuners
   // that hold no arrays are null.
   ordered_json states = ordered_json::array();
@@ -190,13 +188,13 @@ void DescribeOlderPlan(Dataset& data, const SweepPlanDataOld& plan) {
   }
   data.fields["stateCounts"] = std::move(states);
   data.Say("tuner states", statesText);
-  data.indexColumns = {{"frequencyIndex", "Freq_index", ""},
+  data.indexColumns = {{"frequencyIndex", "Freq_index", "", true},
                        {"frequency", "Plan_freq", "GHz"},
-                       {"tuner", "Tuner", ""},
-                       {"state", "State", ""},
-                       {"biasIndex", "Bias_index", ""},
+                       {"tuner", "Tuner", "", true},
+                       {"state", "State", "", true},
+                       {"biasIndex", "Bias_index", "", true},
                        {"biasValue", std::string("Bias_") + swept.name, swept.unit},
-                       {"powerIndex", "Drive_index", ""},
+                       {"powerIndex", "Drive_index", "", true},
                        {"powerValue", "Drive", "dBm"}};
   WalkOlderPlan(plan, data);
 }

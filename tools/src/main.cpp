@@ -1,17 +1,19 @@
 // pullfile: look into bench data files and export them.
 //
 //   pullfile info FILE...                     what each file is and holds
-//   pullfile table FILE                       the points as a table
+//   pullfile table FILE [--columns N,...]     the points as a table
 //   pullfile export FILE --format csv|json [-o OUT] [--linear]
 //
 // Exit status: 0 success, 1 a file could not be read (or the output not
 // written), 2 wrong usage.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <optional>
 #include <sstream>
 
+#include "columns.h"
 #include "commands.h"
 #include "reading.h"
 
@@ -27,7 +29,9 @@ struct Options {
   std::string file;
   std::string format;
   std::string output;
+  std::vector<std::string> columns;
   bool linear = false;
+  bool derived = false;
 };
 
 void Complain(const std::string& path, const std::string& message) {
@@ -39,6 +43,27 @@ std::optional<Dataset> Load(const std::string& path, const std::string& kindOpti
   for (const std::string& note : outcome.notes) Complain(path, note);
   if (!outcome.data) Complain(path, outcome.error);
   return std::move(outcome.data);
+}
+
+// Tables and exports leave out what the library derived unless --derived.
+void DropDerived(Dataset& data, const Options& options) {
+  if (options.derived) return;
+  std::erase_if(data.columns, [](const Column& column) { return column.derived; });
+}
+
+// The first --columns name that the file has no column for, if any.
+std::optional<std::string> UnknownColumn(const Dataset& data, const Options& options) {
+  const std::vector<std::string> names = TableColumnNames(data);
+  for (const std::string& wanted : options.columns) {
+    const bool known = std::any_of(names.begin(), names.end(), [&](const std::string& name) {
+      return SameColumnName(name, wanted);
+    });
+    if (known) continue;
+    std::string list;
+    for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
+    return "no column '" + wanted + "'; the columns are " + list;
+  }
+  return std::nullopt;
 }
 
 int RunInfo(const Options& options) {
@@ -58,9 +83,14 @@ int RunInfo(const Options& options) {
 }
 
 int RunTable(const Options& options) {
-  const auto data = Load(options.file, options.kind);
+  auto data = Load(options.file, options.kind);
   if (!data) return kReadFailure;
-  WriteTable(*data, options.linear, std::cout);
+  DropDerived(*data, options);
+  if (const auto unknown = UnknownColumn(*data, options)) {
+    Complain(options.file, *unknown);
+    return kUsageError;
+  }
+  WriteTable(*data, options.linear, options.columns, std::cout);
   return 0;
 }
 
@@ -80,8 +110,9 @@ int WriteOutput(const Options& options, const std::string& text) {
 }
 
 int RunExport(const Options& options) {
-  const auto data = Load(options.file, options.kind);
+  auto data = Load(options.file, options.kind);
   if (!data) return kReadFailure;
+  DropDerived(*data, options);
   std::ostringstream text;
   if (options.format == "csv") {
     WriteCsv(*data, options.linear, text);
@@ -97,6 +128,14 @@ int RunExport(const Options& options) {
 std::string KindCheck(const std::string& name) {
   return KindFromName(name) ? std::string() : "unknown kind '" + name + "'; one of " + KindNames();
 }
+
+constexpr const char* kLinearHelp =
+    "The powers and gains that the library stores linear (Pin_avail, Pin_deliv, Pout, Gt, Gp, "
+    "Ppk, Ppk_ave_ratio, Ppk_min_ratio) as stored: mW and plain ratios; every other dBm or dB "
+    "quantity stays as the file wrote it";
+constexpr const char* kDerivedHelp =
+    "Also the quantities that the library derived rather than read (a gain or the efficiency "
+    "without a column of its own, the C/I ratios)";
 
 int Run(int argc, char** argv) {
   CLI::App app{"Inspect and export the data files of a load-pull / source-pull bench."};
@@ -116,15 +155,18 @@ int Run(int argc, char** argv) {
   info->add_option("FILE", options.files, "Data files")->required();
   CLI::App* table = app.add_subcommand("table", "Show the points of a file as a table");
   table->add_option("FILE", options.file, "Data file")->required();
-  table->add_flag("--linear", options.linear, "Show dB and dBm quantities as stored (linear)");
+  table->add_flag("--linear", options.linear, kLinearHelp);
+  table->add_option("--columns", options.columns, "Show only these columns (NAME,NAME,...)")
+      ->delimiter(',');
+  table->add_flag("--derived", options.derived, kDerivedHelp);
   CLI::App* exporter = app.add_subcommand("export", "Write every point as CSV or JSON");
   exporter->add_option("FILE", options.file, "Data file")->required();
   exporter->add_option("--format", options.format, "csv or json")
       ->required()
       ->check(CLI::IsMember({"csv", "json"}));
   exporter->add_option("-o,--output", options.output, "Output file (default: standard output)");
-  exporter->add_flag("--linear", options.linear,
-                     "Export dB and dBm quantities as the stored linear values (mW, ratio)");
+  exporter->add_flag("--linear", options.linear, kLinearHelp);
+  exporter->add_flag("--derived", options.derived, kDerivedHelp);
 
   try {
     app.parse(argc, argv);

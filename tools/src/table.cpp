@@ -1,9 +1,12 @@
-// `pullfile table`: the points as right-aligned columns under a line of
-// names and a line of units.
+// `pullfile table`: the points as columns under a line of names and a line
+// of units.  Each column has one number of decimals, so that its numbers
+// stand right-aligned on their decimal points.
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "columns.h"
 #include "commands.h"
 #include "format.h"
 
@@ -17,38 +20,96 @@ struct TextColumn {
   std::size_t width = 0;
 };
 
-std::string CellText(const Column& column, const MeasuredPoint& point, bool linear) {
-  const double value = ShownValue(column, point, linear);
-  if (column.unit == "Mag" && column.catalogIndex >= 78) return FixedNumberText(value, 4);
-  if (column.unit == "Deg" && column.catalogIndex >= 78) return FixedNumberText(value, 2);
-  return ShortNumberText(value);
+constexpr int kMaxDecimals = 6;
+
+// Decimals that the shortest six-digit form of each value needs; -1 when
+// one of them needs an exponent.
+int DecimalsNeeded(const std::vector<double>& values) {
+  int decimals = 0;
+  for (const double value : values) {
+    if (!std::isfinite(value)) continue;
+    const std::string text = ShortNumberText(value);
+    if (text.find('e') != std::string::npos) return -1;
+    const auto point = text.find('.');
+    if (point != std::string::npos) decimals = std::max(decimals, int(text.size() - point - 1));
+  }
+  return std::min(decimals, kMaxDecimals);
+}
+
+std::string ScientificText(double value) {
+  if (!std::isfinite(value)) return NumberText(value);
+  char text[32];
+  std::snprintf(text, sizeof text, "%.5e", value);
+  return text;
+}
+
+// Magnitudes and angles of reflection coefficients: 4 and 2 decimals.
+int FixedDecimals(const Column& column) {
+  if (column.catalogIndex < 78) return -2;
+  if (column.unit == "Mag") return 4;
+  return column.unit == "Deg" ? 2 : -2;
+}
+
+// The cells of one column; `shown[r]` false leaves "-".
+std::vector<std::string> Cells(const std::vector<double>& values, const std::vector<bool>& shown,
+                               int decimals) {
+  std::vector<double> measured;
+  for (std::size_t r = 0; r < values.size(); ++r) {
+    if (shown[r]) measured.push_back(values[r]);
+  }
+  if (decimals == -2) decimals = DecimalsNeeded(measured);
+  std::vector<std::string> cells;
+  for (std::size_t r = 0; r < values.size(); ++r) {
+    if (!shown[r]) {
+      cells.push_back("-");
+    } else {
+      cells.push_back(decimals < 0 ? ScientificText(values[r])
+                                   : FixedNumberText(values[r], decimals));
+    }
+  }
+  return cells;
 }
 
 std::vector<TextColumn> BuildColumns(const Dataset& data, bool linear) {
   std::vector<TextColumn> columns;
-  columns.push_back({"#", "", {}, 0});
-  for (const IndexColumn& index : data.indexColumns) {
-    columns.push_back({index.name, index.unit, {}, 0});
+  const std::size_t rows = data.rows.size();
+  TextColumn number{"#", "", {}, 0};
+  for (std::size_t r = 0; r < rows; ++r) number.cells.push_back(std::to_string(r + 1));
+  columns.push_back(std::move(number));
+  const std::vector<bool> all(rows, true);
+  for (std::size_t i = 0; i < data.indexColumns.size(); ++i) {
+    std::vector<double> values;
+    for (const Row& row : data.rows) values.push_back(row.indices[i]);
+    const IndexColumn& index = data.indexColumns[i];
+    columns.push_back({index.name, index.unit, Cells(values, all, index.integer ? 0 : -2), 0});
   }
+  std::vector<bool> measured;
+  for (const Row& row : data.rows) measured.push_back(Measured(row));
   for (const Column& column : data.columns) {
-    columns.push_back({column.name, ShownUnit(column, linear), {}, 0});
-  }
-  for (std::size_t r = 0; r < data.rows.size(); ++r) {
-    const Row& row = data.rows[r];
-    std::size_t c = 0;
-    columns[c++].cells.push_back(std::to_string(r + 1));
-    for (const double index : row.indices) columns[c++].cells.push_back(ShortNumberText(index));
-    for (const Column& column : data.columns) {
-      columns[c++].cells.push_back(Measured(row) ? CellText(column, *row.point, linear) : "-");
+    std::vector<double> values;
+    for (const Row& row : data.rows) {
+      values.push_back(Measured(row) ? ShownValue(column, *row.point, linear) : 0.0);
     }
-  }
-  for (TextColumn& column : columns) {
-    column.width = std::max(DisplayWidth(column.name), DisplayWidth(column.unit) + 2);
-    for (const std::string& cell : column.cells) {
-      column.width = std::max(column.width, DisplayWidth(cell));
-    }
+    columns.push_back({column.name, ShownUnit(column, linear),
+                       Cells(values, measured, FixedDecimals(column)), 0});
   }
   return columns;
+}
+
+// "#" first, then the picked columns in the order asked for.
+std::vector<TextColumn> Picked(std::vector<TextColumn> columns,
+                               const std::vector<std::string>& names) {
+  if (names.empty()) return columns;
+  std::vector<TextColumn> picked{columns.front()};
+  for (const std::string& name : names) {
+    for (const TextColumn& column : columns) {
+      if (SameColumnName(column.name, name)) {
+        picked.push_back(column);
+        break;
+      }
+    }
+  }
+  return picked;
 }
 
 void WriteCell(std::ostream& out, const std::string& text, std::size_t width, bool first) {
@@ -58,8 +119,22 @@ void WriteCell(std::ostream& out, const std::string& text, std::size_t width, bo
 
 }  // namespace
 
-void WriteTable(const Dataset& data, bool linear, std::ostream& out) {
-  const std::vector<TextColumn> columns = BuildColumns(data, linear);
+std::vector<std::string> TableColumnNames(const Dataset& data) {
+  std::vector<std::string> names;
+  for (const IndexColumn& index : data.indexColumns) names.push_back(index.name);
+  for (const Column& column : data.columns) names.push_back(column.name);
+  return names;
+}
+
+void WriteTable(const Dataset& data, bool linear, const std::vector<std::string>& picked,
+                std::ostream& out) {
+  std::vector<TextColumn> columns = Picked(BuildColumns(data, linear), picked);
+  for (TextColumn& column : columns) {
+    column.width = std::max(DisplayWidth(column.name), DisplayWidth(column.unit) + 2);
+    for (const std::string& cell : column.cells) {
+      column.width = std::max(column.width, DisplayWidth(cell));
+    }
+  }
   for (std::size_t c = 0; c < columns.size(); ++c) {
     WriteCell(out, columns[c].name, columns[c].width, c == 0);
   }

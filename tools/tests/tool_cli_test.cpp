@@ -83,6 +83,69 @@ TEST(Table, AlignedInFileUnits) {
   EXPECT_THAT(Lines(linear.out)[2], HasSubstr("11481.5"));
 }
 
+// Each column has one number of decimals: its cells end in the same place
+// and carry as many digits after the point.
+TEST(Table, EveryColumnAlignedOnItsDecimalPoint) {
+  for (const char* name : kExamples) {
+    const ToolRun run = RunTool({"table", ExamplePath(name)});
+    ASSERT_EQ(run.exitCode, 0) << name << run.err;
+    const std::vector<std::string> lines = Lines(run.out);
+    std::vector<std::pair<std::size_t, std::size_t>> first;  // cell end, decimals
+    for (std::size_t r = 2; r < lines.size(); ++r) {
+      std::size_t c = 0;
+      for (std::size_t at = lines[r].find_first_not_of(' '); at != std::string::npos; ++c) {
+        const std::size_t end = std::min(lines[r].find(' ', at), lines[r].size());
+        const std::string cell = lines[r].substr(at, end - at);
+        const auto point = cell.find('.');
+        const std::size_t decimals = point == std::string::npos ? 0 : cell.size() - point - 1;
+        if (r == 2) first.emplace_back(end, decimals);
+        ASSERT_LT(c, first.size()) << name << " row " << r;
+        EXPECT_EQ(end, first[c].first) << name << " row " << r << " column " << c;
+        if (cell != "-") {
+          EXPECT_EQ(decimals, first[c].second) << name << " row " << r << " column " << c;
+        }
+        at = lines[r].find_first_not_of(' ', end);
+      }
+    }
+  }
+  // 40.60 and 39.01 dBm: two decimals for the whole column.
+  EXPECT_THAT(RunTool({"table", ExamplePath("load_pull.txt")}).out, HasSubstr("  40.60  "));
+}
+
+TEST(Table, ColumnsPickedByName) {
+  const ToolRun run = RunTool(
+      {"table", "--columns", "pout,GammaLd_mag,Bias_Iq_out", ExamplePath("power_vs_bias.txt")});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::vector<std::string> lines = Lines(run.out);
+  EXPECT_THAT(lines[0], ::testing::MatchesRegex(" #   Pout  \u0393Ld_mag  Bias_Iq_out"));
+  EXPECT_EQ(lines[2], " 1  40.20   0.6200           50");
+  const ToolRun unknown =
+      RunTool({"table", "--columns", "Pout,ACPR1_high", ExamplePath("load_pull.txt")});
+  EXPECT_EQ(unknown.exitCode, 2);
+  EXPECT_THAT(unknown.err, HasSubstr("no column 'ACPR1_high'; the columns are \u0393Src_mag"));
+}
+
+// The setting and extra fields by what they are, the swept bias by the
+// quiescent name the file gives it, a swept power file's bias line as
+// written, what the library derived marked.
+TEST(Info, WordsOfTheFile) {
+  const ToolRun multi = RunTool({"info", ExamplePath("swept_power_multi.txt")});
+  for (const char* line :
+       {"  tuner settling: 50 ms\n", "  harmonic tuning: yes\n", "  max compression: 3 dB\n",
+        "  bias: mode 1 Vout= 28.0 Iout= 150.0\n"}) {
+    EXPECT_THAT(multi.out, HasSubstr(line));
+  }
+  EXPECT_THAT(RunTool({"info", ExamplePath("swept_power_single.txt")}).out,
+              HasSubstr("  bias: Vout= 28.0 V, Iq_out= 150.0 mA\n"));
+  const ToolRun bias = RunTool({"info", ExamplePath("power_vs_bias.txt")});
+  EXPECT_THAT(bias.out,
+              HasSubstr("bias: mode 1, Vq_out 28 V, Iq_out 50, 100, 150, 200, 250, 300 mA"));
+  EXPECT_THAT(RunTool({"info", ExamplePath("sweep_plan_older.txt")}).out,
+              HasSubstr("bias: mode 1, Vq_out 28 V, Iq_out 100, 200 mA"));
+  EXPECT_THAT(RunTool({"info", ExamplePath("power_vs_tone_spacing.txt")}).out,
+              HasSubstr("Pout [dBm], Gt [dB] (derived), Carrier [dBm]"));
+}
+
 TEST(Table, UnmeasuredPlanPointsShowNoValues) {
   const ToolRun run = RunTool({"table", ExamplePath("sweep_plan.txt")});
   ASSERT_EQ(run.exitCode, 0) << run.err;

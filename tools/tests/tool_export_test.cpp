@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 
 #include "format.h"
@@ -22,8 +23,9 @@ using nlohmann::json;
 using pullfile::test::ExamplePath;
 using pullfile::test::TempFile;
 
+// With --derived: every quantity the record holds, read or derived.
 json Export(const std::vector<std::string>& arguments) {
-  std::vector<std::string> all{"export", "--format", "json"};
+  std::vector<std::string> all{"export", "--format", "json", "--derived"};
   all.insert(all.end(), arguments.begin(), arguments.end());
   const ToolRun run = RunTool(all);
   EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -153,10 +155,13 @@ void ExpectPoint(const json& exported, const MeasuredPoint& p, const ParameterCa
   ExpectWaves(exported, p.lsna);
 }
 
+// The date text without the blank that follows "Date/time:".
 template <class Record>
 void ExpectTexts(const json& exported, const Record& record) {
   EXPECT_EQ(exported["label"], record.label);
-  EXPECT_EQ(exported["dateTime"], record.dateTime);
+  std::string date = record.dateTime;
+  date.erase(0, date.find_first_not_of(' '));
+  EXPECT_EQ(exported["dateTime"], date);
 }
 
 // A record on the heap (the swept records exceed 100 KB), released
@@ -358,6 +363,45 @@ TEST(ExportJson, LabelBytesBecomeUtf8) {
       "Gamma_dut Source (0.1 0.1) Load (0.2 0.2)\nFreq Pout_dBm\n0.5000 0.1000 2.14 30.00\n");
   const json exported = Export({file.path()});
   EXPECT_EQ(exported["label"], "\u0393opt at 25\u00B0C");
+}
+
+// Quantities the library formed from other columns are left out unless
+// --derived asks for them, in JSON and CSV alike; indices are integers.
+TEST(ExportJson, DerivedQuantitiesOnRequestAndIndicesAsIntegers) {
+  struct Case {
+    const char* file;
+    std::set<std::string> derived;
+  };
+  for (const Case& c : {Case{"power_vs_tone_spacing.txt", {"Gt", "C/I3", "C/I5"}},
+                        Case{"sweep_plan.txt", {"Gp"}}, Case{"load_pull.txt", {}}}) {
+    const std::string path = ExamplePath(c.file);
+    const json all = Export({path});
+    const ToolRun run = RunTool({"export", "--format", "json", path});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const json read = json::parse(run.out);
+    std::set<std::string> left, flagged;
+    for (const json& q : all["quantities"]) {
+      if (q.value("derived", false)) flagged.insert(q["name"]);
+      left.insert(q["name"]);
+    }
+    for (const json& q : read["quantities"]) left.erase(q["name"].get<std::string>());
+    EXPECT_EQ(left, c.derived) << c.file;
+    EXPECT_EQ(flagged, c.derived) << c.file;
+    for (const std::string& name : c.derived) {
+      EXPECT_FALSE(read["points"][0]["values"].contains(name)) << c.file << " " << name;
+    }
+    const std::string csv = RunTool({"export", "--format", "csv", path}).out;
+    const std::string csvAll = RunTool({"export", "--format", "csv", "--derived", path}).out;
+    for (const std::string& name : c.derived) {
+      EXPECT_EQ(csv.find("," + name + " ["), std::string::npos) << c.file << " " << name;
+      EXPECT_NE(csvAll.find("," + name + " ["), std::string::npos) << c.file << " " << name;
+    }
+  }
+  const json plan = Export({ExamplePath("sweep_plan_older.txt")});
+  for (const char* key : {"frequencyIndex", "tuner", "state", "biasIndex", "powerIndex"}) {
+    EXPECT_TRUE(plan["points"][7][key].is_number_integer()) << key;
+  }
+  EXPECT_TRUE(plan["points"][7]["biasValue"].is_number_float());
 }
 
 std::vector<std::string> CsvCells(const std::string& line) {
