@@ -1,6 +1,6 @@
 # Installation: the shared library with its versioned soname, the public
 # header, the pullfile tool, a CMake package (find_package(pullfile) gives
-# pullfile::pullfile) and a pkg-config file.
+# pullfile::pullfile), a pkg-config file and the licence.
 include(CMakePackageConfigHelpers)
 
 set(PULLFILE_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/pullfile)
@@ -13,6 +13,7 @@ install(TARGETS pullfile EXPORT pullfileTargets
 if(TARGET pullfile_tool)
   install(TARGETS pullfile_tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 install(EXPORT pullfileTargets NAMESPACE pullfile:: DESTINATION ${PULLFILE_CMAKE_DIR})
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/pullfileConfig.cmake.in
