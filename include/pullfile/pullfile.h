@@ -282,14 +282,19 @@ typedef struct SweepPlanDataOld {
   MeasuredPoint ****points[PULLFILE_TUNERS];
 } SweepPlanDataOld;
 
-/* The layouts the hosts rely on, as natural alignment gives them on x86-64
- * (Linux and Windows alike). */
-#if defined(__x86_64__) || defined(_M_X64)
-#ifdef __cplusplus
+/* The layouts the hosts rely on, as natural alignment gives them on 64-bit
+ * x86 and ARM (Linux and Windows alike), checked where the host's language
+ * has static assertions (C11, C++11 and later; the library's own build
+ * always).  C89, C99 and C++98 hosts get the same layouts unchecked. */
+#if defined(__cplusplus)
+#if __cplusplus >= 201103L || (defined(_MSVC_LANG) && _MSVC_LANG >= 201103L)
 #define PULLFILE_LAYOUT(condition, what) static_assert(condition, what)
-#else
+#endif
+#elif defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
 #define PULLFILE_LAYOUT(condition, what) _Static_assert(condition, what)
 #endif
+#if defined(PULLFILE_LAYOUT) && \
+    (defined(__x86_64__) || defined(_M_X64) || defined(__aarch64__) || defined(_M_ARM64))
 PULLFILE_LAYOUT(sizeof(ParameterEntry) == 30, "ParameterEntry");
 PULLFILE_LAYOUT(sizeof(ParameterCatalog) == 3932, "ParameterCatalog");
 PULLFILE_LAYOUT(offsetof(ParameterCatalog, userCount) == 3180, "userCount");
@@ -325,8 +330,8 @@ PULLFILE_LAYOUT(offsetof(SweepPlanDataOld, catalog) == 142, "SweepPlanDataOld.ca
 PULLFILE_LAYOUT(offsetof(SweepPlanDataOld, frequencyCount) == 4088, "frequencyCount");
 PULLFILE_LAYOUT(offsetof(SweepPlanDataOld, frequencies) == 4104, "frequencies");
 PULLFILE_LAYOUT(offsetof(SweepPlanDataOld, points) == 4256, "SweepPlanDataOld.points");
-#undef PULLFILE_LAYOUT
 #endif
+#undef PULLFILE_LAYOUT
 
 /*
  * Read functions.  Each empties errorText, clears its record(s) to zero
