@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -135,6 +136,37 @@ TEST(DataLine, PolarPairsUseTheBenchsDegreeConstant) {
   EXPECT_EQ(p.loadGamma[1].re, 0.5 * std::cos(30.0 / 57.29578));
   EXPECT_EQ(p.loadGamma[1].im, 0.5 * std::sin(30.0 / 57.29578));
   EXPECT_EQ(p.gammaIn.re, std::cos(90.0 / 57.29578));
+}
+
+// Infinite values (1.0e999) make invalid operations: inf - inf in derived
+// gains, efficiency and C/I, cosine and sine of an infinite angle, an
+// infinite magnitude times a zero sine.  Their NaN has x86-64's bits on
+// every target (aarch64's own is positive).
+TEST(DataLine, InvalidOperationsGiveOneNaNOnEveryTarget) {
+  using Get = std::function<double(const MeasuredPoint&)>;
+  struct Case {
+    const char* header;
+    const char* line;
+    const char* what;
+    Get get;
+  };
+  const Case cases[] = {
+      {"Pin_avail_dBm Pout_dBm", "1.0e999 1.0e999 ", "gt", [](auto& p) { return p.gt; }},
+      {"Pin_deliv_dBm Pout_dBm", "1.0e999 1.0e999 ", "gp", [](auto& p) { return p.gp; }},
+      {"Pin_deliv_dBm Pout_dBm Vout_v Iout_mA", "1.0e999 1.0e999 28.0 100.0 ", "eff",
+       [](auto& p) { return p.eff; }},
+      {"C_dBm I3_dBm", "-1.0e999 -1.0e999 ", "cOverI3", [](auto& p) { return p.cOverI3; }},
+      {"Gamma_in_mag", "0.5 1.0e999 ", "gammaIn.re", [](auto& p) { return p.gammaIn.re; }},
+      {"Gamma_in_mag", "0.5 -1.0e999 ", "gammaIn.im", [](auto& p) { return p.gammaIn.im; }},
+      {"Gamma_in_mag", "1.0e999 0.0 ", "gammaIn.im", [](auto& p) { return p.gammaIn.im; }},
+  };
+  const std::uint64_t invalid = 0xFFF8000000000000;
+  for (const Case& c : cases) {
+    const double value = c.get(ParseWith(Header(c.header), c.line));
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    EXPECT_EQ(bits, invalid) << c.what << " of " << c.line;
+  }
 }
 
 TEST(DataLine, CursorRule) {

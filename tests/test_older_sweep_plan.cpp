@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "pullfile/pullfile.h"
@@ -11,6 +13,12 @@
 
 namespace pullfile::test {
 namespace {
+
+std::uint64_t Bits(double value) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
 
 // A header whose swept tuner has no states: the plan reads no blocks.
 const std::string kHeaderOnly =
@@ -174,6 +182,38 @@ TEST(OlderSweepPlan, BiasLinesSetTheSweptQuantity) {
   PlanRead read(file.path());
   ASSERT_EQ(read.status, 0) << read.Error();
   for (int k = 0; k < 11; ++k) EXPECT_NEAR(read.old.biasValues[k], 0.5 * k, 1e-12) << k;
+}
+
+// Value k of a sweep is start + k * step with the product rounded before
+// the sum, on every target: a fused multiply-add moves the values near the
+// end (near zero by many ulp).  Infinite ends give x86-64's NaN of an
+// invalid operation everywhere (aarch64's own is positive).
+TEST(OlderSweepPlan, SweepValuesAreTheSameOnEveryTarget) {
+  struct Case {
+    const char* range;
+    int k;
+    std::uint64_t bits;
+  };
+  const Case cases[] = {
+      {"-2.5 to 0.0, 22", 5, Bits(-1.9047619047619047)},
+      {"-2.5 to 0.0, 22", 13, Bits(-0.9523809523809526)},
+      {"-2.5 to 0.0, 22", 18, Bits(-0.3571428571428572)},
+      {"-2.5 to 0.0, 22", 19, Bits(-0.23809523809523814)},
+      {"-2.5 to 0.0, 22", 20, Bits(-0.11904761904761907)},
+      {"-2.5 to 0.0, 22", 21, Bits(0.0)},
+      {"-1.0e999 to 1.0e999, 3", 0, 0xFFF8000000000000},
+      {"-1.0e999 to 1.0e999, 3", 2, 0xFFF8000000000000},
+      {"1.0e999 to 1.0e999, 2", 1, 0xFFF8000000000000},
+  };
+  for (const Case& c : cases) {
+    TempFile file(Replaced(
+        kHeaderOnly, "Power sweep",
+        std::string("Bias mode = 2, Vout = 28.0\nBias sweep: Vin = ") + c.range + "\nPower sweep"));
+    PlanRead read(file.path());
+    ASSERT_EQ(read.status, 0) << read.Error();
+    ASSERT_GT(read.old.biasCount, c.k) << c.range;
+    EXPECT_EQ(Bits(read.old.biasValues[c.k]), c.bits) << c.range << ", value " << c.k;
+  }
 }
 
 TEST(OlderSweepPlan, TunerNamesInsideOtherNamesCount) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/catalog.h"
+#include "core/portable_arithmetic.h"
 #include "core/portable_math.h"
 #include "core/scan.h"
 
@@ -74,12 +75,12 @@ class LineParser {
     if (map_.gtColumn != 0) {
       values_.Read(&p_.gt);
     } else {
-      p_.gt = Has(entry::kPout) && Has(entry::kPinAvail) ? p_.pout - p_.pinAvail : kNoDb;
+      p_.gt = Has(entry::kPout) && Has(entry::kPinAvail) ? Difference(p_.pout, p_.pinAvail) : kNoDb;
     }
     if (map_.gpColumn != 0) {
       values_.Read(&p_.gp);
     } else {
-      p_.gp = Has(entry::kPout) && Has(entry::kPinDeliv) ? p_.pout - p_.pinDeliv : kNoDb;
+      p_.gp = Has(entry::kPout) && Has(entry::kPinDeliv) ? Difference(p_.pout, p_.pinDeliv) : kNoDb;
     }
     p_.pinAvail = FromDb(p_.pinAvail);
     p_.pout = FromDb(p_.pout);
@@ -114,7 +115,7 @@ class LineParser {
     for (int s = 0; s < kSupplies; ++s) {
       if (Has(entry::kVSupply + s)) dcPower += std::fabs(p_.vSupply[s] * p_.iSupply[s]);
     }
-    if (dcPower > 1e-10) p_.eff = (p_.pout - p_.pinDeliv) * 100.0 / dcPower;
+    if (dcPower > 1e-10) p_.eff = Quotient(Difference(p_.pout, p_.pinDeliv) * 100.0, dcPower);
     if (p_.eff > 100.0) p_.eff = 100.0;
   }
 
@@ -124,7 +125,7 @@ class LineParser {
     ReadIf(first, total);
     ReadIf(first + 1, up);
     ReadIf(first + 2, lo);
-    *cOverI = Has(entry::kCarrier) && Has(first) ? p_.carrier - *total : kNoDb;
+    *cOverI = Has(entry::kCarrier) && Has(first) ? Difference(p_.carrier, *total) : kNoDb;
     ReadIf(first + 4, intercept);
   }
 
@@ -192,10 +193,12 @@ class LineParser {
 double FromDb(double db) { return TenToThe(db / 10.0); }
 
 void PolarToRect(double magnitude, double degrees, Complex* out) {
+  const double radians = degrees / 57.29578;
   double cosine = 0.0, sine = 0.0;
-  PortableCosSin(degrees / 57.29578, &cosine, &sine);
-  out->re = magnitude * cosine;
-  out->im = magnitude * sine;
+  PortableCosSin(radians, &cosine, &sine);
+  // An infinite angle has no cosine or sine: the invalid operation's NaN.
+  out->re = Product(magnitude, Settled(cosine, radians, radians));
+  out->im = Product(magnitude, Settled(sine, radians, radians));
 }
 
 int16_t ParseDataLine(const ParameterCatalog& catalog, const ColumnMap& map, const char* cursor,

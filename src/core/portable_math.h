@@ -9,6 +9,14 @@
 // within 2^-50 ulp of a rounding boundary could come out otherwise).
 #pragma once
 
+#include <cfloat>
+
+// Every operation rounds to double: no wider intermediates (x87), no
+// value-changing optimisations.
+#if FLT_EVAL_METHOD != 0 || defined(__FAST_MATH__)
+#error "pullfile needs IEEE double arithmetic: SSE2 on x86, no -ffast-math"
+#endif
+
 namespace pullfile {
 
 // 10 to the power x.

@@ -17,7 +17,7 @@ namespace {
 
 // A double-double: the unevaluated sum hi + lo, |lo| <= ulp(hi) / 2.  The
 // error-free transformations below rely on round-to-nearest IEEE doubles
-// and on a compiler that fuses nothing (ISO C++ mode: no contraction).
+// and on a compiler that fuses nothing (the build sets -ffp-contract=off).
 struct Wide {
   double hi;
   double lo;

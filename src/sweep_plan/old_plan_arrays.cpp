@@ -2,6 +2,7 @@
 
 #include "core/lsna.h"
 #include "core/memory.h"
+#include "core/portable_arithmetic.h"
 #include "sweep_plan/sweep_plan.h"
 
 namespace pullfile {
@@ -133,8 +134,8 @@ bool AllocateEvenly(double** values, int16_t count, double start, double stop, E
   if (count < 0 || !limit->Take(std::uint64_t(count))) return false;
   *values = AllocateArray<double>(std::size_t(count));
   if (*values == nullptr) return false;
-  const double step = count > 1 ? (stop - start) / (count - 1) : 1.0;
-  for (int k = 0; k < count; ++k) (*values)[k] = start + k * step;
+  const double step = count > 1 ? Quotient(Difference(stop, start), count - 1) : 1.0;
+  for (int k = 0; k < count; ++k) (*values)[k] = Sum(start, Product(k, step));
   return true;
 }
 
