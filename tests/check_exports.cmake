@@ -1,6 +1,9 @@
 # Compares the dynamic symbols the library defines with the list of the
 # eleven exported functions.
-execute_process(COMMAND nm -D --defined-only ${LIBRARY}
+if(NOT NM)
+  set(NM nm)
+endif()
+execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
                 OUTPUT_VARIABLE listing RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "nm failed on ${LIBRARY}")

@@ -33,6 +33,16 @@ std::string Quoted(const std::string& argument) {
 std::string ShellLine(const std::string& command) { return command; }
 #endif
 
+// The launcher of a cross build's tool (its words separated by spaces),
+// then the tool itself.
+std::string ToolCommand() {
+  std::string command;
+  std::istringstream launcher(PULLFILE_TOOL_LAUNCHER);
+  std::string word;
+  while (launcher >> word) command += Quoted(word) + " ";
+  return command + Quoted(PULLFILE_TOOL);
+}
+
 int ExitCode(int status) {
 #ifdef _WIN32
   return status;
@@ -60,7 +70,7 @@ ToolRun RunTool(const std::vector<std::string>& arguments) {
   const std::string scratch = ScratchDirectory();
   const std::string out = scratch + "/out.txt";
   const std::string err = scratch + "/err.txt";
-  std::string command = Quoted(PULLFILE_TOOL);
+  std::string command = ToolCommand();
   for (const std::string& argument : arguments) command += " " + Quoted(argument);
   command += " >" + Quoted(out) + " 2>" + Quoted(err);
   ToolRun run;
