@@ -8,7 +8,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   libcli11-dev nlohmann-json3-dev
-  python3 python3-numpy python3-matplotlib python3-scipy
+  python3 python3-numpy python3-matplotlib python3-scipy python3-plotly
+  chromium chromium-driver python3-selenium
   python3-pip python3-setuptools python3-wheel
   python3-pandas python3-xarray python3-netcdf4 python3-tqdm
   python3-dask python3-distributed

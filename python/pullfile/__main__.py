@@ -1,7 +1,9 @@
 """python3 -m pullfile plot FILE -o OUT.png|OUT.svg [--quantity NAME] [--frequency F]
+python3 -m pullfile report FILE... -o REPORT.html [--z0 OHMS]
 
-Exit status: 0 on success, 1 when the file cannot be read or plotted, 2 on
-a usage error.
+Exit status: 0 on success, 1 when a file cannot be read or plotted (a
+report is still written, with the message in place of that file), 2 on a
+usage error.
 """
 
 import argparse
@@ -41,7 +43,51 @@ def _parser():
                            + ", ".join(KINDS) + " (or a fixed pull kind's code 0 to 5)")
     plot.add_argument("--linear", action="store_true",
                       help="plot powers and gains as stored (mW, ratios), not dBm and dB")
+    report = commands.add_parser(
+        "report", help="one self-contained interactive HTML report of one or more files",
+        description="Writes one HTML file that opens offline: per file the header, an "
+                    "interactive Smith chart with a contour selector (fixed pulls) or curves "
+                    "with quantity and frequency selectors (swept files, plans), and a "
+                    "sortable table of the points; several files get a table of contents.")
+    report.add_argument("files", nargs="+", metavar="FILE")
+    report.add_argument("-o", "--output", required=True, metavar="REPORT.html")
+    report.add_argument("-k", "--kind", metavar="KIND", help="kind of every file, when the "
+                        "title lines do not tell it (as for plot)")
+    report.add_argument("--z0", type=float, default=50.0, metavar="OHMS",
+                        help="reference impedance of the chart and the impedances (50)")
+    for command in (plot, report):
+        command.set_defaults(run=_plot if command is plot else _report)
     return parser
+
+
+def _report(arguments, parser):
+    import matplotlib
+
+    matplotlib.use("Agg")  # the report shares the pictures' helpers, never a window
+    from .report import ReportError, write_report
+
+    if not arguments.output.lower().endswith((".html", ".htm")):
+        parser.error(f"the output must end in .html: {arguments.output}")
+    if arguments.z0 <= 0:
+        parser.error("--z0 must be positive")
+    if arguments.kind is not None:
+        try:
+            kind_name(arguments.kind)
+        except ValueError as error:
+            parser.error(str(error))
+    try:
+        with warnings.catch_warnings(record=True) as caught:
+            warnings.simplefilter("always", PullfileWarning)
+            failures = write_report(arguments.files, arguments.output, arguments.z0,
+                                    arguments.kind)
+        for warning in caught:
+            print(f"pullfile: {warning.message}", file=sys.stderr)
+    except (ReportError, LibraryNotFound, OSError) as error:
+        print(f"pullfile: {error}", file=sys.stderr)
+        return 1
+    for path, message in failures:
+        print(f"pullfile: {path}: {message}", file=sys.stderr)
+    return 1 if failures else 0
 
 
 def _plot(arguments, parser):
@@ -76,7 +122,7 @@ def _plot(arguments, parser):
 def main(argv=None):
     parser = _parser()
     arguments = parser.parse_args(argv)
-    return _plot(arguments, parser)
+    return arguments.run(arguments, parser)
 
 
 if __name__ == "__main__":

@@ -103,15 +103,21 @@ FINE_VALUES = (0.1, 0.3, 0.4, 0.6, 0.7, 0.8, 0.9, 1.2, 1.5, 3.0, 4.0)
 FINE_GRID = dict(color="#d0d0d0", linewidth=0.5, zorder=0.5)
 
 
-def _label_visible(ax, gamma, text, pick):
-    """Writes text at one visible point of a grid curve, chosen by pick."""
-    (x0, x1), (y0, y1) = ax.get_xlim(), ax.get_ylim()
+def _visible_place(gamma, view, pick):
+    """The point of a grid curve chosen by pick among those inside the view
+    (a little in from its edges) and the chart, or None."""
+    (x0, x1), (y0, y1) = view
     inset = 0.035 * (x1 - x0)  # labels stand wholly inside the frame
     x0, x1, y0, y1 = x0 + inset, x1 - inset, y0 + inset, y1 - inset
     inside = gamma[(gamma.real > x0) & (gamma.real < x1) & (gamma.imag > y0) &
                    (gamma.imag < y1) & (np.abs(gamma) < 1)]
-    if len(inside):
-        point = inside[pick(inside)]
+    return inside[pick(inside)] if len(inside) else None
+
+
+def _label_visible(ax, gamma, text, pick):
+    """Writes text at one visible point of a grid curve, chosen by pick."""
+    point = _visible_place(gamma, (ax.get_xlim(), ax.get_ylim()), pick)
+    if point is not None:
         ax.text(point.real, point.imag, text, ha="center", va="center",
                 bbox=dict(boxstyle="round,pad=0.1", fc="white", ec="none", alpha=0.8), **LABEL)
 
@@ -161,3 +167,49 @@ def impedance_text(gamma, z0=Z0):
     z = impedance_of(gamma, z0)
     sign = "+" if z.imag >= 0 else "−"
     return f"{z.real:.1f} {sign} j{abs(z.imag):.1f} Ω"
+
+
+def grid_curves(values=RESISTANCES, reactances=REACTANCES, samples=241):
+    """The chart's grid as curves in the Γ plane, for drawing elsewhere
+    (the report): circles of constant resistance, arcs of constant
+    reactance (both signs) and the real axis; each a complex array."""
+    x = np.tan(np.linspace(-np.pi / 2 + 1e-4, np.pi / 2 - 1e-4, samples))
+    r = np.concatenate(([0.0], np.geomspace(1e-3, 1e4, samples)))
+    curves = [gamma_of(v + 1j * x) for v in values]
+    curves += [gamma_of(r + 1j * sign * v) for v in reactances for sign in (1, -1)]
+    return curves + [np.array([-1.0 + 0j, 1.0 + 0j])]
+
+
+def view_labels(view):
+    """(Γ, text) of the grid labels of a zoomed view ((x0, x1), (y0, y1)):
+    every circle and arc, coarse and fine, labelled where it passes through
+    the view (resistance at the top, reactance at the left), as the zoomed
+    pictures have them."""
+    x = np.tan(np.linspace(-np.pi / 2 + 1e-4, np.pi / 2 - 1e-4, 2001))
+    r = np.concatenate(([0.0], np.geomspace(1e-3, 1e4, 2000)))
+    labels = []
+    for value in sorted(RESISTANCES + FINE_VALUES):
+        place = _visible_place(gamma_of(value + 1j * x), view, lambda g: np.argmax(g.imag))
+        if place is not None:
+            labels.append((place, f"{value:g}"))
+    for value in sorted(REACTANCES + FINE_VALUES):
+        for sign in (1, -1):
+            place = _visible_place(gamma_of(r + 1j * sign * value), view,
+                                   lambda g: np.argmin(g.real))
+            if place is not None:
+                labels.append((place, f"{'+' if sign > 0 else '−'}j{value:g}"))
+    return labels
+
+
+def grid_labels(avoid=None):
+    """(Γ, text) of the grid labels of the whole chart: resistances where
+    their circle is clear of avoid, reactances outside the unit circle, and
+    the ends of the real axis."""
+    labels = []
+    for r in RESISTANCES:
+        labels.append((_clear_place([gamma_of(r + 1j * t) for t in _LABEL_REACTANCES], avoid),
+                       f"{r:g}"))
+    for x in REACTANCES:
+        for sign in (1, -1):
+            labels.append((1.08 * gamma_of(1j * sign * x), f"{'+' if sign > 0 else '−'}j{x:g}"))
+    return labels + [(-1.07 + 0j, "0"), (1.07 + 0j, "∞")]
