@@ -353,7 +353,7 @@ TEST(FixedPull, SourcePullWithWaveDataAndHarmonicColumns) {
 
 TEST(FixedPull, LabelLine) {
   struct Case {
-    const char* line;
+    std::string line;
     const char* label;
   };
   const std::string seventyFive(75, 'L');
@@ -363,7 +363,10 @@ TEST(FixedPull, LabelLine) {
       {"ab", ""},
       {"a", ""},
       {"", ""},
-      {"  a\rb", "a"},  // a lone CR ends the label as well
+      {"  a\rb", "a"},                  // a lone CR ends the label as well
+      {std::string("!\0text", 6), ""},  // the text ends at the NUL
+      {std::string("\0 text", 6), ""},
+      {std::string("! ab\0cd", 7), "ab"},
   };
   for (const Case& c : cases) {
     const auto r = ReadText(1, Replace(kBase, "  label text", c.line));
@@ -779,6 +782,12 @@ TEST(FixedPull, FailureMessages) {
        Replace(Replace(kBase, "positions: 2", "positions: -3"), "Load Pull",
                "2nd Harmonic Source Pull"),
        "Not enough memory for 4 data"},
+      {"no positions keyword", 1, Replace(kBase, "positions: 2", "points: 2"),
+       "Error reading Load Pull data file <%s>: no \"positions:\" line"},
+      // One label line as long as five lines: the lines the header needs
+      // come from it, the positions line among them.
+      {"a label of 5000 characters", 1, "Load Pull data file\n" + std::string(5000, 'x') + "\n",
+       "Error reading Load Pull data file <%s>: no \"positions:\" line"},
   };
   for (const Case& c : cases) {
     TempFile file(c.text);

@@ -398,6 +398,38 @@ TEST(Scan, NullTextAndFailedScanLeaveTheTargetAlone) {
   EXPECT_EQ(second, 42.0);
 }
 
+// A count within 16 bits converts as "%hd" does; one outside is refused
+// with the field left alone and its text kept as written (cut after 40
+// characters) for the message.
+TEST(Scan, CountsBeyondSixteenBitsAreRefusedAsWritten) {
+  const struct {
+    const char* text;
+    bool fits;
+    const char* shown;
+  } cases[] = {
+      {" 32767", true, "32767"},
+      {"-32768x", true, "-32768"},
+      {"+007", true, "7"},
+      {"none", true, "-5"},  // no number: the field keeps -5
+      {"32768", false, "32768"},
+      {" -32769 ", false, "-32769"},
+      {"0065536", false, "0065536"},
+      {"99999999999999999999999999999999999999999999", false,
+       "9999999999999999999999999999999999999999..."},
+  };
+  for (const auto& c : cases) {
+    int16_t viaShort = -5, viaCount = -5;
+    ScanShort(c.text, &viaShort);
+    const ScannedCount count = ScanCount(c.text, &viaCount);
+    EXPECT_EQ(count.fits, c.fits) << c.text;
+    EXPECT_STREQ(count.text, c.shown) << c.text;
+    EXPECT_EQ(viaCount, c.fits ? viaShort : -5) << c.text;
+  }
+  int16_t value = 3;
+  EXPECT_TRUE(ScanCount(nullptr, &value).fits);
+  EXPECT_EQ(value, 3);
+}
+
 TEST(Scan, ConversionTimeDoesNotDependOnTheRestOfTheLine) {
   // A data line of many thousand values: each conversion looks at its own
   // characters only.  Quadratic rescanning would take minutes here.

@@ -250,6 +250,24 @@ TEST(SweptPull, FailureKeepsWhatWasReadBeforeIt) {
   ExpectReleaseChangesNothing(read);
 }
 
+// A negative number of drive levels is refused on the sweep line itself:
+// the extra line after it is not read, and the record keeps what came
+// before it, the line's start and stop included.
+TEST(SweptPull, NegativeDriveLevelsAreRefusedOnTheSweepLine) {
+  TempFile file(Replaced(Fixture(), "Sweep (dBm): -10.0 10.0 3", "Sweep (dBm): -10.0 10.0 -3"),
+                LineEnds::Lf);
+  PlanRead read(file.path());
+  ASSERT_EQ(read.status, 1);
+  EXPECT_EQ(read.Error(), "Not enough memory in swept pull file <" + std::string(file.path()) + ">");
+  ExpectNothingHeld(read);
+  const SweepPlanDataOld& d = read.old;
+  EXPECT_EQ(d.powerCount, -3);
+  EXPECT_EQ(d.extraValue, 0.0);
+  EXPECT_EQ(d.catalog.userCount, 1);
+  EXPECT_EQ(d.tunerSwept[TunerLoad], 0);
+  ExpectReleaseChangesNothing(read);
+}
+
 // A count below 1 declares no user parameters and stands in the record as
 // the file gives it; no names or units lines follow it.
 TEST(SweptPull, NegativeUserCountDeclaresNone) {

@@ -6,8 +6,23 @@
 #include "pullfile/pullfile.h"
 #include "support/record_walk.h"
 
+#ifdef PULLFILE_FAULT_INJECTION
+#include "core/memory.h"
+#endif
+
 namespace pullfile::test {
 namespace {
+
+// Blocks held now, where the build counts them.
+long HeldNow() {
+#ifdef PULLFILE_FAULT_INJECTION
+  return BlocksHeld();
+#else
+  return -1;
+#endif
+}
+
+long HeldSince(long before) { return before < 0 ? -1 : HeldNow() - before; }
 
 // Reads into a fresh heap record with read(record, errorText), then
 // releases it twice with release(record), digesting it at each stage.
@@ -16,7 +31,9 @@ ReadOutcome ReadAndRelease(Read read, Release release) {
   auto record = std::make_unique<Record>();
   std::string error(PULLFILE_ERROR_TEXT_SIZE, '\0');
   ReadOutcome outcome;
+  const long before = HeldNow();
   outcome.result = read(record.get(), error.data());
+  outcome.heldAfterRead = HeldSince(before);
   outcome.message = error.c_str();
   outcome.digest = Digest(*record);
   release(record.get());
@@ -62,7 +79,9 @@ ReadOutcome ReadPlan(const char* path) {
   std::string error(PULLFILE_ERROR_TEXT_SIZE, '\0');
   int32_t layout = -1;
   ReadOutcome outcome;
+  const long before = HeldNow();
   outcome.result = ReadSweepPlanFile(path, &both->plan, &both->older, &layout, error.data());
+  outcome.heldAfterRead = HeldSince(before);
   outcome.message = error.c_str();
   outcome.digest = std::to_string(layout) + digest();
   release();

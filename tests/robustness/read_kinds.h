@@ -15,6 +15,9 @@ struct ReadOutcome {
   std::string digest;        // the record as read (see record_walk.h)
   std::string afterRelease;  // the record after the first release
   std::string afterSecond;   // ... and after the second
+  // Blocks the record held between the read and its release (counted in
+  // the builds with the allocation seam, -1 in the others).
+  long heldAfterRead = -1;
 };
 
 // One way of reading a file: a read function (with its PullKind for fixed
