@@ -269,7 +269,7 @@ TEST(BiasSweep, WaveDataAfterTheDataLines) {
 // until the release, which frees all 51 points whatever the count.
 TEST(BiasSweep, WaveDataThatRunsOutAfterTheFirstPoint) {
   // Two waves of one entry of 2 s + 1 values take about 64 s bytes.
-  const auto sidebands = ContentBudget::kSlack * 6 / 10 / 64;
+  const auto sidebands = AllocationBudget::kSlack * 6 / 10 / 64;
   TempFile file(FixtureLines("bias_sweep.txt")
                     .Insert(kUnitsLine + 1, "LSNA data: pairs = 1 harmonics = 0 sidebands = " +
                                                 std::to_string(sidebands) + " scale = 1.0")

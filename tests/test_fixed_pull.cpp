@@ -13,6 +13,7 @@
 
 #include "core/catalog.h"
 #include "core/data_line.h"
+#include "core/memory.h"
 #include "pullfile/pullfile.h"
 #include "support/fixture.h"
 
@@ -687,6 +688,23 @@ TEST(FixedPull, ZeroPositions) {
   EXPECT_EQ(FreeFixedPullData(&r->data), 0);
 }
 
+// Up to about 1 MiB of points is granted whatever the file's size: a cut
+// file keeps the points it supplies and the others stay cleared.
+TEST(FixedPull, PositionsBeyondTheLinesButWithinTheFloor) {
+  const int granted = int(AllocationBudget::kSlack / sizeof(MeasuredPoint));
+  const int sizes[] = {800, granted};
+  for (int positions : sizes) {
+    const auto r =
+        ReadText(1, Replace(kBase, "positions: 2", "positions: " + std::to_string(positions)));
+    ASSERT_EQ(r->result, 0) << positions << ": " << r->error;
+    EXPECT_EQ(r->data.pointCount, positions);
+    EXPECT_EQ(r->data.points[1].valid, 1);
+    EXPECT_EQ(r->data.points[2].valid, 0);
+    EXPECT_EQ(r->data.points[positions - 1].valid, 0);
+    EXPECT_EQ(FreeFixedPullData(&r->data), 0);
+  }
+}
+
 TEST(FixedPull, EndOfFileInTheDataEntries) {
   struct Case {
     const char* name;
@@ -788,6 +806,10 @@ TEST(FixedPull, FailureMessages) {
       // come from it, the positions line among them.
       {"a label of 5000 characters", 1, "Load Pull data file\n" + std::string(5000, 'x') + "\n",
        "Error reading Load Pull data file <%s>: no \"positions:\" line"},
+      // Points far beyond what a file of a few hundred bytes could hold
+      // (each takes a line) are refused before the 39 MB they would take.
+      {"positions far beyond the file", 1, Replace(kBase, "positions: 2", "positions: 32767"),
+       "Not enough memory for 1 data"},
   };
   for (const Case& c : cases) {
     TempFile file(c.text);

@@ -26,10 +26,8 @@ LsnaData Announced(int16_t pairs, int16_t harmonics, int16_t sidebands) {
 // Allocates, reads the file and hands back the status of the read; the
 // caller releases.
 int16_t AllocAndRead(const std::string& text, LsnaData* lsna, std::string* nextLine = nullptr) {
-  char error[PULLFILE_ERROR_TEXT_SIZE] = "stale";
-  ContentBudget budget(1 << 20);
-  EXPECT_EQ(AllocLsnaData(lsna, error, &budget), 0);
-  EXPECT_STREQ(error, "");
+  AllocationBudget budget(1 << 20);
+  EXPECT_TRUE(AllocLsnaData(lsna, budget));
   TempFile file(text);
   TextFile in;
   EXPECT_TRUE(in.Open(file.path()));
@@ -195,9 +193,8 @@ TEST(Lsna, LongValueLineArrivesInPiecesOf4046) {
 
 TEST(Lsna, AllocationIsZeroFilledAndReleaseResets) {
   LsnaData lsna = Announced(2, 3, 4);
-  char error[PULLFILE_ERROR_TEXT_SIZE] = "stale";
-  ASSERT_EQ(AllocLsnaData(&lsna, error, nullptr), 0);
-  EXPECT_STREQ(error, "");
+  AllocationBudget unlimited;
+  ASSERT_TRUE(AllocLsnaData(&lsna, unlimited));
   for (int w = 0; w < 4; ++w) {
     for (int h = 0; h < 4; ++h) {
       for (int i = 0; i < 9; ++i) ExpectValue(lsna.waves[w][h][i], 0.0, 0.0, "fresh");
@@ -217,8 +214,13 @@ TEST(Lsna, AllocationIsZeroFilledAndReleaseResets) {
 TEST(Lsna, AllocationBeyondTheBudgetFailsAndHoldsNothing) {
   LsnaData lsna = Announced(32767, 32767, 32767);
   char error[PULLFILE_ERROR_TEXT_SIZE] = "";
-  ContentBudget budget(100);
-  EXPECT_EQ(AllocLsnaData(&lsna, error, &budget), 1);
+  const std::string bytes(100, '!');
+  InputSource source{"memory", bytes.data(), bytes.size()};
+  LineInput in(source, {"test file", "", ""}, error, 4096);
+  ASSERT_TRUE(in.Open());
+  LsnaHeader header;
+  header.pairCount = header.harmonicCount = header.sidebandCount = 32767;
+  EXPECT_EQ(ReadPointWaves(in, header, 2.5, &lsna), WaveRead::kNoMemory);
   EXPECT_STREQ(error, "Not enough memory for the LSNA data");
   EXPECT_EQ(lsna.waves, nullptr);
   EXPECT_EQ(lsna.pairCount, 32767);  // the counts stay as announced
@@ -239,10 +241,16 @@ TEST(Lsna, NegativeCountsStoreNothing) {
     int16_t harmonics, sidebands;
   };
   for (const Case c : {Case{0, -3}, Case{-5, -5}, Case{-2, 0}, Case{3, -1}}) {
-    LsnaData lsna = Announced(1, c.harmonics, c.sidebands);
-    char error[PULLFILE_ERROR_TEXT_SIZE] = "stale";
-    ContentBudget budget(1 << 20);
-    EXPECT_EQ(AllocLsnaData(&lsna, error, &budget), 1) << c.harmonics << " " << c.sidebands;
+    LsnaData lsna{};
+    char error[PULLFILE_ERROR_TEXT_SIZE] = "";
+    LineInput in(InputSource{"memory", "", 0}, {"test file", "", ""}, error, 4096);
+    ASSERT_TRUE(in.Open());
+    LsnaHeader header;
+    header.pairCount = 1;
+    header.harmonicCount = c.harmonics;
+    header.sidebandCount = c.sidebands;
+    EXPECT_EQ(ReadPointWaves(in, header, 2.5, &lsna), WaveRead::kNoMemory)
+        << c.harmonics << " " << c.sidebands;
     EXPECT_STREQ(error, "Not enough memory for the LSNA data");
     EXPECT_EQ(lsna.waves, nullptr);
     EXPECT_EQ(lsna.pairCount, 0);

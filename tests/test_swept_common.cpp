@@ -20,7 +20,8 @@ using test::TempFile;
 
 // An open file whose first line is current, and the catalogs of a call.
 struct Block {
-  explicit Block(const std::string& text) : file(text), in(file.path(), "test file", error) {
+  explicit Block(const std::string& text)
+      : file(text), in(InputSource{file.path()}, SweptWording("test file"), error, kLineLimit) {
     BuildParameterCatalog(&fresh);
     std::memset(static_cast<void*>(&catalog), 0, sizeof catalog);
     EXPECT_TRUE(in.Open());
@@ -28,7 +29,7 @@ struct Block {
   }
   TempFile file;
   char error[PULLFILE_ERROR_TEXT_SIZE] = {};
-  SweptInput in;
+  LineInput in;
   ParameterCatalog fresh;
   ParameterCatalog catalog;
 };

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 
+#include "boundary/read_calls.h"
 #include "core/catalog.h"
 #include "core/error_text.h"
 #include "fixed_pull/fixed_pull.h"
@@ -58,7 +59,11 @@ void Clear(Record* record) {
 }
 
 // A null path reads as an empty one ("Filename not specified").
-const char* PathOrEmpty(const char* path) { return path != nullptr ? path : ""; }
+InputSource FromPath(const char* path) {
+  InputSource source;
+  source.path = path != nullptr ? path : "";
+  return source;
+}
 
 // Null records cannot be filled: the call fails before touching anything.
 bool RecordsGiven(char* errorText, bool given) {
@@ -69,6 +74,60 @@ bool RecordsGiven(char* errorText, bool given) {
 }
 
 }  // namespace
+
+int32_t ReadFixedPullFrom(const InputSource& source, int32_t pullKind, FixedPullData* data,
+                          char* errorText) {
+  const RoundToNearest rounding;
+  if (!RecordsGiven(errorText, data != nullptr)) return 1;
+  Clear(data);
+  // Only the low 16 bits select the kind.
+  const auto kind = static_cast<int16_t>(static_cast<uint16_t>(pullKind & 0xFFFF));
+  return RunReader(errorText, [&](const ParameterCatalog& catalog) {
+    return ReadFixedPull(source, catalog, kind, data, errorText);
+  });
+}
+
+int32_t ReadPowerSweepFrom(const InputSource& source, PowerSweepData* data, char* errorText) {
+  const RoundToNearest rounding;
+  if (!RecordsGiven(errorText, data != nullptr)) return 1;
+  Clear(data);
+  return RunReader(errorText, [&](const ParameterCatalog& catalog) {
+    return ReadPowerSweep(source, catalog, data, errorText);
+  });
+}
+
+int32_t ReadBiasSweepFrom(const InputSource& source, BiasSweepData* data, char* errorText) {
+  const RoundToNearest rounding;
+  if (!RecordsGiven(errorText, data != nullptr)) return 1;
+  Clear(data);
+  return RunReader(errorText, [&](const ParameterCatalog& catalog) {
+    return ReadBiasSweep(source, catalog, data, errorText);
+  });
+}
+
+int16_t ReadToneSweepFrom(const InputSource& source, ToneSweepData* data, char* errorText) {
+  const RoundToNearest rounding;
+  if (!RecordsGiven(errorText, data != nullptr)) return 1;
+  Clear(data);
+  return RunReader(errorText, [&](const ParameterCatalog& catalog) {
+    return ReadToneSweep(source, catalog, data, errorText);
+  });
+}
+
+int16_t ReadSweepPlanFrom(const InputSource& source, SweepPlanData* data, SweepPlanDataOld* dataOld,
+                          int32_t* planLayout, char* errorText) {
+  const RoundToNearest rounding;
+  if (!RecordsGiven(errorText, data != nullptr && dataOld != nullptr)) return 1;
+  int32_t unusedLayout = 0;
+  if (planLayout == nullptr) planLayout = &unusedLayout;
+  *planLayout = 0;
+  Clear(data);
+  Clear(dataOld);
+  return RunReader(errorText, [&](const ParameterCatalog& catalog) {
+    return ReadSweepPlan(source, catalog, data, dataOld, planLayout, errorText);
+  });
+}
+
 }  // namespace pullfile
 
 using namespace pullfile;
@@ -77,61 +136,25 @@ extern "C" {
 
 PULLFILE_API int32_t ReadFixedPullFile(int32_t pullKind, const char* path, FixedPullData* data,
                                        char* errorText) {
-  const RoundToNearest rounding;
-  if (!RecordsGiven(errorText, data != nullptr)) return 1;
-  path = PathOrEmpty(path);
-  Clear(data);
-  // Only the low 16 bits select the kind.
-  const auto kind = static_cast<int16_t>(static_cast<uint16_t>(pullKind & 0xFFFF));
-  return RunReader(errorText, [&](const ParameterCatalog& catalog) {
-    return ReadFixedPull(path, catalog, kind, data, errorText);
-  });
+  return ReadFixedPullFrom(FromPath(path), pullKind, data, errorText);
 }
 
 PULLFILE_API int32_t ReadPowerSweepFile(const char* path, PowerSweepData* data, char* errorText) {
-  const RoundToNearest rounding;
-  if (!RecordsGiven(errorText, data != nullptr)) return 1;
-  path = PathOrEmpty(path);
-  Clear(data);
-  return RunReader(errorText, [&](const ParameterCatalog& catalog) {
-    return ReadPowerSweep(path, catalog, data, errorText);
-  });
+  return ReadPowerSweepFrom(FromPath(path), data, errorText);
 }
 
 PULLFILE_API int32_t ReadBiasSweepFile(const char* path, BiasSweepData* data, char* errorText) {
-  const RoundToNearest rounding;
-  if (!RecordsGiven(errorText, data != nullptr)) return 1;
-  path = PathOrEmpty(path);
-  Clear(data);
-  return RunReader(errorText, [&](const ParameterCatalog& catalog) {
-    return ReadBiasSweep(path, catalog, data, errorText);
-  });
+  return ReadBiasSweepFrom(FromPath(path), data, errorText);
 }
 
 PULLFILE_API int16_t ReadToneSweepFile(const char* path, ToneSweepData* data, char* errorText) {
-  const RoundToNearest rounding;
-  if (!RecordsGiven(errorText, data != nullptr)) return 1;
-  path = PathOrEmpty(path);
-  Clear(data);
-  return RunReader(errorText, [&](const ParameterCatalog& catalog) {
-    return ReadToneSweep(path, catalog, data, errorText);
-  });
+  return ReadToneSweepFrom(FromPath(path), data, errorText);
 }
 
 PULLFILE_API int16_t ReadSweepPlanFile(const char* path, SweepPlanData* data,
                                        SweepPlanDataOld* dataOld, int32_t* planLayout,
                                        char* errorText) {
-  const RoundToNearest rounding;
-  if (!RecordsGiven(errorText, data != nullptr && dataOld != nullptr)) return 1;
-  path = PathOrEmpty(path);
-  int32_t unusedLayout = 0;
-  if (planLayout == nullptr) planLayout = &unusedLayout;
-  *planLayout = 0;
-  Clear(data);
-  Clear(dataOld);
-  return RunReader(errorText, [&](const ParameterCatalog& catalog) {
-    return ReadSweepPlan(path, catalog, data, dataOld, planLayout, errorText);
-  });
+  return ReadSweepPlanFrom(FromPath(path), data, dataOld, planLayout, errorText);
 }
 
 PULLFILE_API int32_t FreeFixedPullData(FixedPullData* data) {

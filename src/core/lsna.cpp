@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "core/error_text.h"
 #include "core/scan.h"
 #include "core/text.h"
 
@@ -27,15 +26,6 @@ void FreeWaves(Complex*** waves, std::size_t waveCount, std::size_t entryCount) 
     ReleaseBlock(waves[w]);
   }
   ReleaseBlock(waves);
-}
-
-// Bytes the three levels of arrays take, or false on overflow.
-bool WaveBytes(const LsnaData& l, std::uint64_t* bytes) {
-  std::uint64_t values = 0, entries = 0, perWave = 0, all = 0;
-  return MultiplyChecked(ValueCount(l), sizeof(Complex), &values) &&
-         MultiplyChecked(EntryCount(l), values + sizeof(Complex*), &perWave) &&
-         AddChecked(perWave, sizeof(Complex**), &entries) &&
-         MultiplyChecked(WaveCount(l), entries, &all) && (*bytes = all, true);
 }
 
 // Pairs after the first ":" of a value line into values[0..count-1].
@@ -71,40 +61,36 @@ bool ReadSpectralEntry(TextFile& file, LineBuffer& line, Complex* values, int16_
 
 }  // namespace
 
-int16_t AllocLsnaData(LsnaData* lsna, char* errorText, ContentBudget* budget) {
-  errorText[0] = '\0';
-  if (lsna->pairCount < 1) return 0;
+bool AllocLsnaData(LsnaData* lsna, AllocationBudget& budget) {
+  if (lsna->pairCount < 1) return true;
   // Negative counts (harmonics = -1 is an empty spectrum, but no fewer)
   // describe no arrays: refused like a count memory cannot hold.
   if (lsna->harmonicCount < -1 || lsna->sidebandCount < 0) {
     lsna->pairCount = lsna->harmonicCount = lsna->sidebandCount = 0;
     lsna->waves = nullptr;
-    WriteError(errorText, "Not enough memory for the LSNA data");
-    return 1;
+    return false;
   }
   const std::size_t waveCount = WaveCount(*lsna);
   const std::size_t entryCount = EntryCount(*lsna);
   const std::size_t valueCount = ValueCount(*lsna);
-  std::uint64_t bytes = 0;
-  bool ok = WaveBytes(*lsna, &bytes) && (budget == nullptr || budget->Take(bytes));
-  Complex*** waves = ok ? AllocateArray<Complex**>(waveCount) : nullptr;
-  ok = waves != nullptr;
+  constexpr Charge kBytes = Charge::kWaveBytes;
+  Complex*** waves = AllocateArray<Complex**>(budget, kBytes, waveCount);
+  bool ok = waves != nullptr;
   for (std::size_t w = 0; ok && w < waveCount; ++w) {
-    waves[w] = AllocateArray<Complex*>(entryCount);
+    waves[w] = AllocateArray<Complex*>(budget, kBytes, entryCount);
     ok = waves[w] != nullptr;
     for (std::size_t h = 0; ok && h < entryCount; ++h) {
-      waves[w][h] = AllocateArray<Complex>(valueCount);
+      waves[w][h] = AllocateArray<Complex>(budget, kBytes, valueCount);
       ok = waves[w][h] != nullptr;
     }
   }
   if (!ok) {
     if (waves != nullptr) FreeWaves(waves, waveCount, entryCount);
     lsna->waves = nullptr;
-    WriteError(errorText, "Not enough memory for the LSNA data");
-    return 1;
+    return false;
   }
   lsna->waves = waves;
-  return 0;
+  return true;
 }
 
 int16_t ReadLsnaData(TextFile& file, LsnaData* lsna) {
@@ -159,6 +145,37 @@ void PrepareLsna(LsnaData* lsna, const LsnaHeader& header, double frequency) {
   lsna->pairCount = header.pairCount;
   lsna->harmonicCount = header.harmonicCount;
   lsna->sidebandCount = header.sidebandCount;
+}
+
+bool ReadLsnaAnnouncement(LineInput& in, LsnaHeader* header) {
+  if (!Contains(in.text(), "LSNA data:")) return true;
+  LsnaRefusal refusal;
+  if (!ParseLsnaHeader(in.text(), header, &refusal)) {
+    return in.RefuseCount(refusal.count, refusal.what);
+  }
+  return in.Require();
+}
+
+WaveRead ReadPointWaves(LineInput& in, const LsnaHeader& header, double frequency, LsnaData* lsna) {
+  PrepareLsna(lsna, header, frequency);
+  if (!AllocLsnaData(lsna, in.budget())) {
+    in.Fail("Not enough memory for the LSNA data");
+    return WaveRead::kNoMemory;
+  }
+  // A section that does not begin as expected leaves its values as
+  // allocated (zero).
+  return ReadLsnaData(in.file(), lsna) == 0 ? WaveRead::kRead : WaveRead::kCut;
+}
+
+int16_t ReadWaveData(LineInput& in, const LsnaHeader& header, double frequency,
+                     MeasuredPoint* points, int count, bool* fileEnded) {
+  if (header.pairCount <= 0) return 0;
+  for (int k = 0; k < count; ++k) {
+    const WaveRead read = ReadPointWaves(in, header, frequency, &points[k].lsna);
+    if (read == WaveRead::kNoMemory) return 1;
+    if (read == WaveRead::kCut && in.file().AtEnd() && fileEnded != nullptr) *fileEnded = true;
+  }
+  return 0;
 }
 
 }  // namespace pullfile

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "core/line_input.h"
 #include "core/memory.h"
 #include "core/scan.h"
 #include "core/text_file.h"
@@ -15,9 +16,10 @@
 namespace pullfile {
 
 // Takes the three counts the reader set and allocates the zero-filled wave
-// arrays.  1 with "Not enough memory for the LSNA data" in errorText (and
-// nothing held) when memory or the file's content budget runs out.
-int16_t AllocLsnaData(LsnaData* lsna, char* errorText, ContentBudget* budget);
+// arrays, charged to budget.  False (and nothing held) when memory or the
+// budget runs out, or when a count is negative (the counts are then
+// emptied).
+[[nodiscard]] bool AllocLsnaData(LsnaData* lsna, AllocationBudget& budget);
 
 // Reads the point's sections from file.  1 when a section heading is
 // missing or the file ends; values not read stay as they were.
@@ -45,5 +47,31 @@ bool ParseLsnaHeader(const char* line, LsnaHeader* header, LsnaRefusal* refusal)
 
 // Copies an announcement into a point's wave record before allocation.
 void PrepareLsna(LsnaData* lsna, const LsnaHeader& header, double frequency);
+
+// An "LSNA data:" current line fills header and the next line becomes
+// current (false, with the end message, when it is missing, or with the
+// refusal of a count beyond 16 bits); otherwise header stays as it was and
+// so does the current line.
+[[nodiscard]] bool ReadLsnaAnnouncement(LineInput& in, LsnaHeader* header);
+
+// What ReadPointWaves met.
+enum class WaveRead {
+  kRead,      // every section was there (or the header announces none)
+  kCut,       // a section heading was missing or the file ended
+  kNoMemory,  // "Not enough memory for the LSNA data" written, nothing held
+};
+
+// One point's wave data: the header's counts at frequency, the arrays
+// from the call's budget, then the point's sections from the file.
+[[nodiscard]] WaveRead ReadPointWaves(LineInput& in, const LsnaHeader& header, double frequency,
+                                      LsnaData* lsna);
+
+// The wave data of points[0 .. count-1] in point order; 1 when the
+// arrays of a point cannot be had (the earlier points keep theirs).  The
+// points after the end of the file still get their (zero) arrays;
+// *fileEnded, when given, becomes true when a point's sections were cut
+// by the end of the file.
+[[nodiscard]] int16_t ReadWaveData(LineInput& in, const LsnaHeader& header, double frequency,
+                                   MeasuredPoint* points, int count, bool* fileEnded = nullptr);
 
 }  // namespace pullfile

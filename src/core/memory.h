@@ -1,6 +1,7 @@
 // Heap memory of the library.  Every block that the readers hang from a
-// record, and every scratch block they take, comes from AllocateZeroed and
-// goes back through ReleaseBlock: one seam that a test build can make fail.
+// record, and every scratch block they take, comes from Allocate and goes
+// back through ReleaseBlock: one seam that charges the call's budget and
+// that a test build can make fail.
 #pragma once
 
 #include <cstddef>
@@ -8,14 +9,57 @@
 
 namespace pullfile {
 
-// Zero-filled block of count elements of size bytes; null when the size
-// overflows or memory runs out.  A count of 0 gives a valid 1-byte block.
-void* AllocateZeroed(std::size_t count, std::size_t size);
+// What a block stands for in the file.  Each kind has its own account in
+// the budget, a multiple of the file's size, so that a few hundred hostile
+// bytes that announce huge counts are refused instead of exhausting the
+// machine, while every real file reads.
+enum class Charge : std::uint8_t {
+  kFormatBound,   // sized by a limit of the format itself (401 frequencies ...)
+  kWaveBytes,     // wave data: bytes, 32 per file byte and 1 MiB
+  kPullPoints,    // fixed pull points: bytes, one point per file byte and 1 MiB
+  kPoints,        // sweep plan points: each stands for a data line
+  kEntries,       // counts, pointers and values of an older plan: 16 per byte
+  kTreePointers,  // pointer arrays of a current plan's tree: 5 per byte
+  kReserved,      // part of a structure whose whole size was taken before
+                  // its first block, so that a structure far too large for
+                  // the file is refused before anything is allocated
+};
+
+// How much one read call may allocate, by kind; derived from the size of
+// the file once it is open.
+class AllocationBudget {
+ public:
+  static constexpr std::uint64_t kWaveBytesPerFileByte = 32;
+  static constexpr std::uint64_t kSlack = 1u << 20;
+  static constexpr std::uint64_t kEntriesPerFileByte = 16;
+  static constexpr std::uint64_t kTreePointersPerFileByte = 5;
+
+  // A budget that refuses nothing, for blocks a test builds by hand.
+  AllocationBudget();
+  explicit AllocationBudget(std::uint64_t fileBytes);
+
+  // Takes amount (bytes or elements, by the kind) from the account of
+  // charge; false, with nothing taken, when it exceeds what is left.
+  [[nodiscard]] bool Take(Charge charge, std::uint64_t amount);
+  // The amount a block of count elements of size bytes is charged.
+  static bool AmountOf(Charge charge, std::uint64_t count, std::uint64_t size,
+                       std::uint64_t* amount);
+
+ private:
+  static constexpr int kAccounts = 7;
+  std::uint64_t left_[kAccounts];
+};
+
+// Zero-filled block of count elements of size bytes, charged to budget;
+// null when the budget refuses it, the size overflows or memory runs out.
+// A count of 0 gives a valid 1-byte block.
+[[nodiscard]] void* Allocate(AllocationBudget& budget, Charge charge, std::size_t count,
+                             std::size_t size);
 void ReleaseBlock(void* block);
 
 template <class T>
-T* AllocateArray(std::size_t count) {
-  return static_cast<T*>(AllocateZeroed(count, sizeof(T)));
+[[nodiscard]] T* AllocateArray(AllocationBudget& budget, Charge charge, std::size_t count) {
+  return static_cast<T*>(Allocate(budget, charge, count, sizeof(T)));
 }
 
 // Frees *block (when not null) and empties the pointer.
@@ -25,39 +69,15 @@ void ReleaseArray(T*& block) {
   block = nullptr;
 }
 
-// How much a file may make the library allocate beyond the fixed records:
-// a small multiple of its own size, so that a few hundred hostile bytes that
-// announce huge counts are refused instead of exhausting the machine.
-class ContentBudget {
- public:
-  static constexpr std::uint64_t kBytesPerFileByte = 32;
-  static constexpr std::uint64_t kSlack = 1u << 20;
-
-  explicit ContentBudget(std::uint64_t fileBytes)
-      : remaining_(fileBytes > (UINT64_MAX - kSlack) / kBytesPerFileByte
-                       ? UINT64_MAX
-                       : fileBytes * kBytesPerFileByte + kSlack) {}
-
-  // Takes bytes from the budget; false (and nothing taken) when they exceed
-  // what is left.
-  bool Take(std::uint64_t bytes) {
-    if (bytes > remaining_) return false;
-    remaining_ -= bytes;
-    return true;
-  }
-
- private:
-  std::uint64_t remaining_;
-};
-
 // Overflow-checked size arithmetic for counts read from files.
-inline bool MultiplyChecked(std::uint64_t a, std::uint64_t b, std::uint64_t* product) {
+[[nodiscard]] inline bool MultiplyChecked(std::uint64_t a, std::uint64_t b,
+                                          std::uint64_t* product) {
   if (a != 0 && b > UINT64_MAX / a) return false;
   *product = a * b;
   return true;
 }
 
-inline bool AddChecked(std::uint64_t a, std::uint64_t b, std::uint64_t* sum) {
+[[nodiscard]] inline bool AddChecked(std::uint64_t a, std::uint64_t b, std::uint64_t* sum) {
   if (b > UINT64_MAX - a) return false;
   *sum = a + b;
   return true;

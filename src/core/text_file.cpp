@@ -4,8 +4,6 @@
 #include <cstring>
 #include <fstream>
 
-#include "core/error_text.h"
-
 namespace pullfile {
 
 namespace {
@@ -42,13 +40,40 @@ bool TextFile::Open(const char* path) {
   return true;
 }
 
+void TextFile::OpenMemory(const char* bytes, std::size_t size) {
+  Close();
+  // An empty span still reads as an open, empty file.
+  memory_ = bytes != nullptr ? bytes : chunk_;
+  size_ = bytes != nullptr ? size : 0;
+  memoryTaken_ = false;
+  atEnd_ = false;
+}
+
 void TextFile::Close() {
   if (file_ != nullptr) std::fclose(file_);
   file_ = nullptr;
+  memory_ = nullptr;
   next_ = end_ = nullptr;
 }
 
+bool TextFile::Rewind() {
+  if (!IsOpen()) return false;
+  atEnd_ = false;
+  memoryTaken_ = false;
+  next_ = end_ = chunk_;
+  if (file_ != nullptr) return std::fseek(file_, 0, SEEK_SET) == 0;
+  return true;
+}
+
 bool TextFile::Refill() {
+  if (memory_ != nullptr) {
+    // The whole span is one chunk, handed out once.
+    if (memoryTaken_) return false;
+    memoryTaken_ = true;
+    next_ = memory_;
+    end_ = memory_ + size_;
+    return size_ > 0;
+  }
   if (file_ == nullptr) return false;
   const std::size_t got = std::fread(chunk_, 1, kChunkSize, file_);
   next_ = chunk_;
@@ -58,7 +83,7 @@ bool TextFile::Refill() {
 
 bool TextFile::ReadLine(LineBuffer& line, std::size_t limit) {
   if (limit > LineBuffer::kCapacity) limit = LineBuffer::kCapacity;
-  if (limit == 0 || file_ == nullptr) return false;
+  if (limit == 0 || !IsOpen()) return false;
   const std::size_t room = limit - 1;
   char* out = line.text;
   std::size_t count = 0;
@@ -97,17 +122,6 @@ bool TextFile::ReadLine(LineBuffer& line, std::size_t limit) {
   out[count] = '\0';
   line.length = count;
   return true;
-}
-
-bool OpenInputFile(TextFile& file, const char* path, const char* cannotOpen, const char* kind,
-                   char* errorText) {
-  if (path[0] == '\0') {
-    WriteError(errorText, "Filename not specified");
-    return false;
-  }
-  if (file.Open(path)) return true;
-  WriteError(errorText, cannotOpen, kind, PathText{path});
-  return false;
 }
 
 }  // namespace pullfile

@@ -1,4 +1,5 @@
-// Line input from a bench file.  Files are opened in binary mode and a
+// Line input from a bench file, on disk or in memory.  Files are opened in
+// binary mode and a
 // carriage return directly followed by a line feed is folded into the line
 // feed here, on every platform, as a Windows text stream would deliver it;
 // a lone carriage return is an ordinary character.  A 0x1A byte is data.
@@ -34,9 +35,14 @@ class TextFile {
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
 
-  bool Open(const char* path);
+  [[nodiscard]] bool Open(const char* path);
+  // The bytes of a file already in memory, read in place through the same
+  // line loop; they must outlive the reading.
+  void OpenMemory(const char* bytes, std::size_t size);
   void Close();
-  bool IsOpen() const { return file_ != nullptr; }
+  bool IsOpen() const { return file_ != nullptr || memory_ != nullptr; }
+  // Back to the first byte; false when the file cannot be repositioned.
+  bool Rewind();
 
   // Size of the file in bytes as it stood when opened.
   std::uint64_t Size() const { return size_; }
@@ -55,18 +61,13 @@ class TextFile {
   bool Refill();
 
   std::FILE* file_ = nullptr;
+  const char* memory_ = nullptr;
+  bool memoryTaken_ = false;
   std::uint64_t size_ = 0;
   bool atEnd_ = false;
   char chunk_[kChunkSize];
   const char* next_ = nullptr;
   const char* end_ = nullptr;
 };
-
-// Opens the file of a read call, with the message of each failure: an
-// empty path gives "Filename not specified"; a file that cannot be opened
-// gives cannotOpen, a format that takes kind ("%s") and then the path
-// ("%.*s").
-bool OpenInputFile(TextFile& file, const char* path, const char* cannotOpen, const char* kind,
-                   char* errorText);
 
 }  // namespace pullfile

@@ -25,6 +25,7 @@
 #include "core/data_line.h"
 #include "core/error_text.h"
 #include "core/header_map.h"
+#include "core/line_input.h"
 #include "core/lsna.h"
 #include "core/memory.h"
 #include "core/page_provider.h"
@@ -38,29 +39,35 @@ namespace {
 constexpr std::size_t kTitleLimit = 255;
 constexpr std::size_t kLineLimit = 1001;
 
-constexpr const char* kTitleKeywords[6] = {"Source Pull",
-                                           "Load Pull",
-                                           "2nd Harmonic Load Pull",
-                                           "3rd Harmonic Load pull",
-                                           "2nd Harmonic Source Pull",
-                                           "3rd Harmonic Source pull"};
+// The title keyword of each kind, and the kind's name in messages.
+struct PullKindText {
+  const char* keyword;
+  const char* name;
+};
+constexpr PullKindText kKindTexts[6] = {
+    {"Source Pull", "Source Pull data file"},
+    {"Load Pull", "Load Pull data file"},
+    {"2nd Harmonic Load Pull", "2nd Harmonic Load Pull data file"},
+    {"3rd Harmonic Load pull", "3rd Harmonic Load pull data file"},
+    {"2nd Harmonic Source Pull", "2nd Harmonic Source Pull data file"},
+    {"3rd Harmonic Source pull", "3rd Harmonic Source pull data file"}};
+
+InputWording WordingOf(int16_t pullKind) {
+  return {kKindTexts[pullKind].name, "Error reading %s <%.*s>", "Unexpected end of %s <%.*s>"};
+}
 
 class FixedPullReader {
  public:
-  FixedPullReader(const char* path, const ParameterCatalog& catalog, int16_t pullKind,
+  // The kind is one of 0..5.
+  FixedPullReader(const InputSource& source, const ParameterCatalog& catalog, int16_t pullKind,
                   FixedPullData* data, char* errorText)
-      : path_(path), catalog_(catalog), kind_(pullKind), data_(*data), error_(errorText) {}
+      : in_(source, WordingOf(pullKind), errorText, kLineLimit),
+        catalog_(catalog),
+        kind_(pullKind),
+        data_(*data) {}
 
   int16_t Read() {
-    if (kind_ < 0 || kind_ > 5) {
-      WriteError(error_, "Error pull tuner <%d>", int(kind_));
-      return 1;
-    }
-    keyword_ = kTitleKeywords[kind_];
-    if (!OpenInputFile(file_, path_, "Error reading %s data file <%.*s>", keyword_, error_)) {
-      return 1;
-    }
-    if (!ReadTitle()) return 1;
+    if (!in_.Open() || !ReadTitle()) return 1;
     const int16_t status = ReadBody();
     pages_.Stop();
     if (status != 0) ReleasePoints();
@@ -70,21 +77,16 @@ class FixedPullReader {
  private:
   // Every header line up to the column header must be there; a file that
   // ends earlier is refused.
-  bool NextLine() {
-    if (file_.ReadLine(line_, kLineLimit)) return true;
-    if (error_[0] == '\0') {
-      WriteError(error_, "Unexpected end of %s data file <%.*s>", keyword_, PathText{path_});
-    }
-    return false;
-  }
-  const char* text() const { return line_.c_str(); }
+  bool NextLine() { return in_.Require(); }
+  const char* text() const { return in_.text(); }
 
   bool ReadTitle() {
-    file_.ReadLine(line_, kTitleLimit);
-    if (Contains(text(), "Swept") || !Contains(text(), keyword_)) {
-      WriteError(error_, "File <%.*s> is not a %s data file", PathText{path_}, keyword_);
-      return false;
+    in_.ReadTitle();
+    if (in_.TitleHas("Swept", kTitleLimit) ||
+        !in_.TitleHas(kKindTexts[kind_].keyword, kTitleLimit)) {
+      return in_.Fail("File <%.*s> is not a %s", PathText{in_.path()}, in_.kind());
     }
+    in_.StartAfterTitle(kTitleLimit);
     ReleaseFixedPullData(&data_);
     data_.pullKind = kind_;
     int16_t harmonic = 0;
@@ -137,7 +139,7 @@ class FixedPullReader {
     }
     do {
       if (!NextLine()) return false;
-    } while (line_.IsComment());
+    } while (in_.line().IsComment());
     if (const char* number = TextAt(text(), 10)) ScanDouble(number, &data_.frequency);
     return NextLine();
   }
@@ -149,9 +151,10 @@ class FixedPullReader {
       if (!NextLine()) return false;
     } else if (const char* user = FindNoCase(text(), "User")) {
       int16_t count = 0;
-      const ScannedCount scanned =
-          ScanCount(Contains(text(), "User params") ? After(text(), '=') : user + 4, &count);
-      if (!scanned.fits) return RefuseCount(scanned, "user parameters", PULLFILE_USER_PARAMETERS);
+      if (!in_.ScanCountOrRefuse(Contains(text(), "User params") ? After(text(), '=') : user + 4,
+                                 &count, "user parameters", PULLFILE_USER_PARAMETERS)) {
+        return false;
+      }
       if (!SetUserCount(count)) return false;
       DeclareUserEntries();
       if (!NextLine()) return false;
@@ -160,19 +163,10 @@ class FixedPullReader {
     return ReadUserNames() && ReadUserUnits();
   }
 
-  // A count written beyond its 16-bit field: "... 70000 positions, at
-  // most 32767".
-  bool RefuseCount(const ScannedCount& count, const char* what, int most = INT16_MAX) {
-    WriteError(error_, "Error reading %s data file <%.*s>: %s %s, %s %d", keyword_, PathText{path_},
-               count.text, what, count.BoundWord(), count.BoundValue(most));
-    return false;
-  }
-
   bool SetUserCount(int count) {
     if (count > PULLFILE_USER_PARAMETERS) {
-      WriteError(error_, "Error reading %s data file <%.*s>: %d user parameters, at most 25",
-                 keyword_, PathText{path_}, count);
-      return false;
+      return in_.Fail("Error reading %s <%.*s>: %d user parameters, at most %d", in_.kind(),
+                      PathText{in_.path()}, count, PULLFILE_USER_PARAMETERS);
     }
     data_.catalog.userCount = int16_t(count < 0 ? 0 : count);
     return true;
@@ -226,36 +220,31 @@ class FixedPullReader {
     return NextLine();
   }
 
-  bool ReadLsnaAnnouncement() {
-    if (!Contains(text(), "LSNA data:")) return true;
-    LsnaRefusal refusal;
-    if (!ParseLsnaHeader(text(), &lsna_, &refusal)) return RefuseCount(refusal.count, refusal.what);
-    return NextLine();
-  }
+  bool ReadLsnaAnnouncement() { return pullfile::ReadLsnaAnnouncement(in_, &lsna_); }
 
   // "positions: 24".  A file without the line has none of the structure
   // that follows it either.
   bool AllocatePoints() {
     const char* positions = FindNoCase(text(), "positions:");
     if (positions == nullptr) {
-      WriteError(error_, "Error reading %s data file <%.*s>: no \"positions:\" line", keyword_,
-                 PathText{path_});
-      return false;
+      return in_.Fail("Error reading %s <%.*s>: no \"positions:\" line", in_.kind(),
+                      PathText{in_.path()});
     }
-    const ScannedCount count = ScanCount(positions + 10, &data_.pointCount);
-    if (!count.fits) return RefuseCount(count, "positions");
+    if (!in_.ScanCountOrRefuse(positions + 10, &data_.pointCount, "positions")) return false;
     if (data_.pointCount < 0) return FailAllocation();
     if (data_.pointCount == 0) return true;
-    data_.points = AllocateArray<MeasuredPoint>(std::size_t(data_.pointCount));
+    // Points far beyond what the file could hold are refused like points
+    // that do not fit in memory.
+    data_.points = AllocateArray<MeasuredPoint>(in_.budget(), Charge::kPullPoints,
+                                                std::size_t(data_.pointCount));
     if (data_.points == nullptr) return FailAllocation();
     pages_.Start(data_.points, std::size_t(data_.pointCount) * sizeof(MeasuredPoint));
     return true;
   }
 
   bool FailAllocation() {
-    WriteError(error_, "Not enough memory for %d data", int(kind_));
     data_.pointCount = 0;
-    return false;
+    return in_.Fail("Not enough memory for %d data", int(kind_));
   }
 
   // The pulled side's count and array of a point.
@@ -269,12 +258,13 @@ class FixedPullReader {
   bool ReadFixedGammas() {
     if (!NextLine()) return false;
     if (const char* harmonics = FindNoCase(text(), "harmonics:")) {
-      const ScannedCount count = ScanCount(harmonics + 10, &harmonics_);
-      if (!count.fits) return RefuseCount(count, "harmonics", PULLFILE_GAMMA_HARMONICS);
-      if (harmonics_ > PULLFILE_GAMMA_HARMONICS) {
-        WriteError(error_, "Error reading %s data file <%.*s>: %d harmonics, at most 10", keyword_,
-                   PathText{path_}, int(harmonics_));
+      if (!in_.ScanCountOrRefuse(harmonics + 10, &harmonics_, "harmonics",
+                                 PULLFILE_GAMMA_HARMONICS)) {
         return false;
+      }
+      if (harmonics_ > PULLFILE_GAMMA_HARMONICS) {
+        return in_.Fail("Error reading %s <%.*s>: %d harmonics, at most %d", in_.kind(),
+                        PathText{in_.path()}, int(harmonics_), PULLFILE_GAMMA_HARMONICS);
       }
       if (!NextLine()) return false;
     }
@@ -356,9 +346,7 @@ class FixedPullReader {
   // A point the file no longer supplies keeps what it held before its
   // entry: cleared, and for the first point the fixed gammas.
   bool ReadPoint(MeasuredPoint& point) {
-    do {
-      if (!file_.ReadLine(line_, kLineLimit)) return false;
-    } while (line_.IsComment());
+    if (!in_.SkipComments()) return false;
     const char* cursor = nullptr;
     if (Contains(text(), "Gamma_dut:")) {
       // The point's own coefficients of the pulled side, taken into the
@@ -367,7 +355,7 @@ class FixedPullReader {
       Complex pulled[PULLFILE_GAMMA_HARMONICS];
       std::memcpy(pulled, PulledArray(data_.points[0]), sizeof pulled);
       ReadPointGammas(pulled);
-      if (!file_.ReadLine(line_, kLineLimit)) return false;
+      if (!in_.Next()) return false;
       TakeFixedGammas(point);
       PulledCount(point) = harmonics_;
       std::memcpy(PulledArray(point), pulled, sizeof pulled);
@@ -405,21 +393,15 @@ class FixedPullReader {
     }
   }
 
+  // Wave data that cannot be had leave the whole record cleared.
   int16_t ReadWaveData(int16_t supplied) {
-    if (lsna_.pairCount <= 0) return 0;
-    ContentBudget budget(file_.Size());
-    for (int k = 0; k < supplied; ++k) {
-      LsnaData& lsna = data_.points[k].lsna;
-      PrepareLsna(&lsna, lsna_, data_.frequency);
-      const int16_t status = AllocLsnaData(&lsna, error_, &budget);
-      if (status != 0) {
-        pages_.Stop();
-        ReleaseFixedPullData(&data_);
-        return status;
-      }
-      ReadLsnaData(file_, &lsna);
+    const int16_t status =
+        pullfile::ReadWaveData(in_, lsna_, data_.frequency, data_.points, supplied);
+    if (status != 0) {
+      pages_.Stop();
+      ReleaseFixedPullData(&data_);
     }
-    return 0;
+    return status;
   }
 
   // On a failure after the points were allocated, nothing stays held; the
@@ -432,14 +414,10 @@ class FixedPullReader {
     data_.pointCount = 0;
   }
 
-  const char* path_;
+  LineInput in_;
   const ParameterCatalog& catalog_;
   const int16_t kind_;
   FixedPullData& data_;
-  char* error_;
-  const char* keyword_ = "";
-  TextFile file_;
-  LineBuffer line_;
   int16_t pulledSide_ = 0;
   int16_t harmonics_ = 1;
   LsnaHeader lsna_;
@@ -449,10 +427,14 @@ class FixedPullReader {
 
 }  // namespace
 
-int16_t ReadFixedPull(const char* path, const ParameterCatalog& catalog, int16_t pullKind,
+int16_t ReadFixedPull(const InputSource& source, const ParameterCatalog& catalog, int16_t pullKind,
                       FixedPullData* data, char* errorText) {
   errorText[0] = '\0';
-  return FixedPullReader(path, catalog, pullKind, data, errorText).Read();
+  if (pullKind < 0 || pullKind > 5) {
+    WriteError(errorText, "Error pull tuner <%d>", int(pullKind));
+    return 1;
+  }
+  return FixedPullReader(source, catalog, pullKind, data, errorText).Read();
 }
 
 int16_t ReleaseFixedPullData(FixedPullData* data) {

@@ -3,11 +3,12 @@
 
 #include <cstdint>
 
+#include "core/line_input.h"
 #include "pullfile/pullfile.h"
 
 namespace pullfile {
 
-int16_t ReadFixedPull(const char* path, const ParameterCatalog& catalog, int16_t pullKind,
+int16_t ReadFixedPull(const InputSource& source, const ParameterCatalog& catalog, int16_t pullKind,
                       FixedPullData* data, char* errorText);
 
 // Frees the points and their wave arrays, then clears the whole record.

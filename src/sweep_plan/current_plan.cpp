@@ -33,7 +33,6 @@
 #include "core/scan.h"
 #include "core/text.h"
 #include "core/text_file.h"
-#include "sweep_plan/plan_input.h"
 #include "sweep_plan/plan_lines.h"
 #include "sweep_plan/point_tree.h"
 #include "sweep_plan/sweep_plan.h"
@@ -91,13 +90,12 @@ void CopyBracketed(char (&destination)[20], const char* open) {
 
 class CurrentPlanReader {
  public:
-  CurrentPlanReader(const char* path, const ParameterCatalog& catalog, SweepPlanData* data,
-                    char* errorText)
-      : input_(path, errorText, kLineLimit), catalog_(catalog), data_(*data) {}
+  CurrentPlanReader(LineInput& input, const ParameterCatalog& catalog, SweepPlanData* data)
+      : input_(input), catalog_(catalog), data_(*data) {}
 
   int16_t Read() {
-    if (!input_.Open("sweep plan data file")) return 1;
-    if (!ReadTitle()) return kNotCurrentLayout;
+    input_.SetLineLimit(kLineLimit);
+    input_.StartAfterTitle(kLineLimit);
     ReleaseSweepPlanData(&data_);
     // A block that contradicts itself (no "=", a frequency off the table)
     // leaves the tree with the points read so far, for the host to release.
@@ -118,9 +116,8 @@ class CurrentPlanReader {
     return failed;
   }
   bool BeyondCapacity(const char* what, int count, int most) {
-    WriteError(input_.error(), "Error reading sweep plan data file <%.*s>: %d %s, at most %d",
-               PathText{input_.path()}, count, what, most);
-    return false;
+    return input_.Fail("Error reading sweep plan data file <%.*s>: %d %s, at most %d",
+                       PathText{input_.path()}, count, what, most);
   }
   // The step count that ends at `end` does not fit 16 bits.
   bool RefuseSteps(const char* end, double value) {
@@ -130,17 +127,7 @@ class CurrentPlanReader {
   }
 
   bool OutOfMemory() {
-    WriteError(input_.error(), "Not enough memory in sweep plan data file <%.*s>",
-               PathText{input_.path()});
-    return false;
-  }
-
-  bool ReadTitle() {
-    input_.NextLine();
-    if (Contains(text(), "Power sweep plan data file")) return true;
-    WriteError(input_.error(), "File <%.*s> is not a sweep plan data file",
-               PathText{input_.path()});
-    return false;
+    return input_.FailNaming("Not enough memory in sweep plan data file <%.*s>");
   }
 
   int16_t ReadPlan() {
@@ -157,9 +144,9 @@ class CurrentPlanReader {
 
   // "Frequencies = 2"
   bool ReadFrequencyCount() {
-    if (!input_.RequireLine()) return false;
+    if (!input_.Require()) return false;
     const char* equals = After(text(), '=');
-    if (equals == nullptr) return input_.Malformed();
+    if (equals == nullptr) return Malformed(input_);
     int16_t count = 0;
     if (!input_.ScanCountOrRefuse(equals, &count, "frequencies", kMaxPlanFrequencies)) {
       return false;
@@ -173,9 +160,9 @@ class CurrentPlanReader {
 
   // "Sweeps = 2"; a negative count sweeps nothing.
   bool ReadSweepCount() {
-    if (!input_.RequireLine()) return false;
+    if (!input_.Require()) return false;
     const char* equals = After(text(), '=');
-    if (equals == nullptr) return input_.Malformed();
+    if (equals == nullptr) return Malformed(input_);
     int16_t count = 0;
     if (!input_.ScanCountOrRefuse(equals, &count, "sweep variables", kLevels)) return false;
     if (count > kLevels) return BeyondCapacity("sweep variables", count, kLevels);
@@ -186,22 +173,22 @@ class CurrentPlanReader {
   // "Sweep 1: <Pout> <dBm>", one line per level, outermost first.
   bool ReadSweepVariables() {
     for (int j = 0; j < data_.sweepCount; ++j) {
-      if (!input_.RequireLine()) return false;
+      if (!input_.Require()) return false;
       const char* nameOpen = std::strchr(text(), '<');
-      if (nameOpen == nullptr) return input_.Malformed();
+      if (nameOpen == nullptr) return Malformed(input_);
       CopyBracketed(data_.sweepName[j], nameOpen);
-      if (LookupSweepKind(data_.sweepName[j], &data_.sweepKind[j]) != 0) return input_.Malformed();
+      if (LookupSweepKind(data_.sweepName[j], &data_.sweepKind[j]) != 0) return Malformed(input_);
       const char* unitOpen = std::strchr(nameOpen + 1, '<');
-      if (unitOpen == nullptr) return input_.Malformed();
+      if (unitOpen == nullptr) return Malformed(input_);
       CopyBracketed(data_.sweepUnit[j], unitOpen);
     }
-    return input_.RequireLine();  // the table heading
+    return input_.Require();  // the table heading
   }
 
   // "1.900 2 3": the frequency and the step count of each sweep level.
   bool ReadFrequencyTable() {
     for (int f = 0; f < data_.frequencyCount; ++f) {
-      if (!input_.RequireLine()) return false;
+      if (!input_.Require()) return false;
       const char* cursor = text();
       ReadNextNumber(&cursor, &tableFrequency_[f]);
       for (int j = 0; j < kLevels; ++j) {
@@ -223,10 +210,7 @@ class CurrentPlanReader {
   // (every point takes a line), so a few hostile bytes cannot make us
   // allocate without bound.
   bool BuildTree() {
-    if (!TreeWithinFile(steps_, data_.frequencyCount, input_.file().Size()) ||
-        BuildPointTree(&data_, steps_) != 0) {
-      return OutOfMemory();
-    }
+    if (BuildPointTree(&data_, steps_, input_.budget()) != 0) return OutOfMemory();
     const TreeBlock block = TreeBlockOf(data_);
     pages_.Start(block.begin, block.bytes);
     return true;
@@ -242,7 +226,7 @@ class CurrentPlanReader {
       Lower(e);
       e.name[0] = e.unit[0] = '\0';
     }
-    input_.NextLine();
+    (void)input_.Next();
     if (!ReadUserCount()) return false;
     ReadUserNames();
     ReadUserUnits();
@@ -268,7 +252,7 @@ class CurrentPlanReader {
       Raise(c.userEntries[i]);
       c.userEntries[i].name[0] = c.userEntries[i].unit[0] = '\0';
     }
-    input_.NextLine();
+    (void)input_.Next();
     return true;
   }
 
@@ -286,7 +270,7 @@ class CurrentPlanReader {
     for (int i = 0; i < c.userCount; ++i) {
       TakeToken(&cursor, c.userEntries[i].name, sizeof c.userEntries[i].name);
     }
-    input_.NextLine();
+    (void)input_.Next();
   }
 
   void ReadUserUnits() {
@@ -296,18 +280,17 @@ class CurrentPlanReader {
     for (int i = 0; i < c.userCount; ++i) {
       TakeToken(&cursor, c.userEntries[i].unit, sizeof c.userEntries[i].unit);
     }
-    input_.NextLine();
+    (void)input_.Next();
   }
 
   int16_t ReadBlocks() {
-    ContentBudget budget(input_.file().Size());
     const int n = data_.frequencyCount;
     for (int f = 0; f < n; ++f) {
       if (!ReadBlockHead(f)) return 1;
       const Subtree tree = data_.points[f];
       const FrequencySteps steps = StepsAt(data_, f);
       ReadPoints(tree, steps);
-      const int16_t status = ReadWaveData(tree, steps, &budget);
+      const int16_t status = ReadWaveData(tree, steps);
       if (status != 0) return status;
       // A file cut inside a block keeps what it supplied; the points after
       // the cut stay not measured, at the frequencies of the table.
@@ -317,7 +300,7 @@ class CurrentPlanReader {
         }
         return 0;
       }
-      if (f < n - 1 && !input_.RequireLine()) return 1;  // block separator
+      if (f < n - 1 && !input_.Require()) return 1;  // block separator
     }
     return 0;
   }
@@ -332,25 +315,18 @@ class CurrentPlanReader {
   bool ReadBlockFrequency(int f) {
     double& frequency = data_.frequencies[f];
     frequency = tableFrequency_[f];
-    if (!input_.RequireLine()) return false;
+    if (!input_.Require()) return false;
     const char* equals = After(text(), '=');
-    if (equals == nullptr) return KeepingTree(input_.Malformed());
+    if (equals == nullptr) return KeepingTree(Malformed(input_));
     ScanDouble(equals, &frequency);
     if (std::fabs(frequency - tableFrequency_[f]) <= kFrequencyTolerance) return true;
-    WriteError(input_.error(), "Frequency mismatch at %s GHz in sweep plan data file <%.*s>",
-               FixedDecimals(frequency).text, PathText{input_.path()});
-    return KeepingTree(false);
+    return KeepingTree(input_.Fail("Frequency mismatch at %s GHz in sweep plan data file <%.*s>",
+                                   FixedDecimals(frequency).text, PathText{input_.path()}));
   }
 
   bool ReadLsnaAnnouncement() {
     lsna_ = LsnaHeader{};
-    if (!input_.RequireLine()) return false;
-    if (!Contains(text(), "LSNA data:")) return true;
-    LsnaRefusal refusal;
-    if (!ParseLsnaHeader(text(), &lsna_, &refusal)) {
-      return input_.RefuseCount(refusal.count, refusal.what);
-    }
-    return input_.RequireLine();
+    return input_.Require() && pullfile::ReadLsnaAnnouncement(input_, &lsna_);
   }
 
   // "Source gammas = 1 Load gammas = 2".  A negative count reads no pairs
@@ -358,7 +334,7 @@ class CurrentPlanReader {
   bool ReadGammaCounts() {
     const char* first = After(text(), '=');
     const char* second = After(first, '=');
-    if (second == nullptr) return KeepingTree(input_.Malformed());
+    if (second == nullptr) return KeepingTree(Malformed(input_));
     sourcePairs_ = loadPairs_ = 0;
     if (!input_.ScanCountOrRefuse(first, &sourcePairs_, "source gamma pairs",
                                   PULLFILE_GAMMA_HARMONICS) ||
@@ -367,17 +343,16 @@ class CurrentPlanReader {
       return false;
     }
     if (sourcePairs_ > PULLFILE_GAMMA_HARMONICS || loadPairs_ > PULLFILE_GAMMA_HARMONICS) {
-      WriteError(input_.error(),
-                 "Error reading sweep plan data file <%.*s>: %d source and %d load gamma "
-                 "pairs per point, at most 10 each",
-                 PathText{input_.path()}, int(sourcePairs_), int(loadPairs_));
-      return false;
+      return input_.Fail(
+          "Error reading sweep plan data file <%.*s>: %d source and %d load gamma "
+          "pairs per point, at most 10 each",
+          PathText{input_.path()}, int(sourcePairs_), int(loadPairs_));
     }
     return true;
   }
 
   bool ReadColumnHeader() {
-    if (!input_.RequireLine()) return false;
+    if (!input_.Require()) return false;
     const ParameterCatalog source = data_.catalog;
     map_ = ColumnMap{};
     MapColumnHeader(source, text(), &data_.catalog, &map_);
@@ -386,7 +361,7 @@ class CurrentPlanReader {
 
   void ReadPoints(Subtree tree, const FrequencySteps& steps) {
     ForEachPoint(tree, steps, [&](MeasuredPoint& point) {
-      if (!input_.NextLine()) {
+      if (!input_.Next()) {
         fileEnded_ = true;
         return false;
       }
@@ -425,25 +400,23 @@ class CurrentPlanReader {
 
   // One wave data entry per point in the order of the point lines; an
   // unmeasured point has one line that is not interpreted.
-  int16_t ReadWaveData(Subtree tree, const FrequencySteps& steps, ContentBudget* budget) {
+  int16_t ReadWaveData(Subtree tree, const FrequencySteps& steps) {
     if (lsna_.pairCount <= 0) return 0;
     int16_t status = 0;
     ForEachPoint(tree, steps, [&](MeasuredPoint& point) {
       if (point.valid == 0) {
-        if (!input_.NextLine()) fileEnded_ = true;
+        if (!input_.Next()) fileEnded_ = true;
         return true;
       }
-      PrepareLsna(&point.lsna, lsna_, point.freq);
-      status = AllocLsnaData(&point.lsna, input_.error(), budget);
+      status = pullfile::ReadWaveData(input_, lsna_, point.freq, &point, 1, &fileEnded_);
       if (status != 0) return false;
       NoteWaveData(&data_);
-      if (ReadLsnaData(input_.file(), &point.lsna) != 0 && input_.file().AtEnd()) fileEnded_ = true;
       return true;
     });
     return status;
   }
 
-  PlanInput input_;
+  LineInput& input_;
   const ParameterCatalog& catalog_;
   SweepPlanData& data_;
   double tableFrequency_[kMaxPlanFrequencies] = {};
@@ -469,10 +442,9 @@ int16_t LookupSweepKind(const char* name, int16_t* kind) {
   return 1;
 }
 
-int16_t ReadCurrentSweepPlan(const char* path, const ParameterCatalog& catalog, SweepPlanData* data,
-                             char* errorText) {
-  errorText[0] = '\0';
-  return CurrentPlanReader(path, catalog, data, errorText).Read();
+int16_t ReadCurrentSweepPlan(LineInput& input, const ParameterCatalog& catalog,
+                             SweepPlanData* data) {
+  return CurrentPlanReader(input, catalog, data).Read();
 }
 
 }  // namespace pullfile

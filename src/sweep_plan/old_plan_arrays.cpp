@@ -46,41 +46,47 @@ void ReleaseFrequency(SweepPlanDataOld* data, int t, int f) {
   ReleaseBlock(states);
 }
 
-bool AllocateState(SweepPlanDataOld* data, int16_t*& counts, MeasuredPoint**& biasPoints) {
+constexpr Charge kEntries = Charge::kEntries;
+
+bool AllocateState(SweepPlanDataOld* data, int16_t*& counts, MeasuredPoint**& biasPoints,
+                   AllocationBudget& budget) {
   const auto biasCount = std::size_t(data->biasCount);
-  counts = AllocateArray<int16_t>(biasCount);
-  biasPoints = AllocateArray<MeasuredPoint*>(biasCount);
+  counts = AllocateArray<int16_t>(budget, Charge::kReserved, biasCount);
+  biasPoints = AllocateArray<MeasuredPoint*>(budget, Charge::kReserved, biasCount);
   if (counts == nullptr || biasPoints == nullptr) return false;
   for (std::size_t b = 0; b < biasCount; ++b) {
-    biasPoints[b] = AllocateArray<MeasuredPoint>(std::size_t(data->powerCount));
+    biasPoints[b] =
+        AllocateArray<MeasuredPoint>(budget, Charge::kReserved, std::size_t(data->powerCount));
     if (biasPoints[b] == nullptr) return false;
   }
   return true;
 }
 
-bool AllocateStates(SweepPlanDataOld* data, int t, int f) {
+bool AllocateStates(SweepPlanDataOld* data, int t, int f, AllocationBudget& budget) {
   const int16_t states = data->stateCounts[t][f];
   int16_t**& counts = data->pointCounts[t][f];
   MeasuredPoint***& points = data->points[t][f];
-  counts = AllocateArray<int16_t*>(std::size_t(states));
-  points = AllocateArray<MeasuredPoint**>(std::size_t(states));
+  counts = AllocateArray<int16_t*>(budget, Charge::kReserved, std::size_t(states));
+  points = AllocateArray<MeasuredPoint**>(budget, Charge::kReserved, std::size_t(states));
   if (counts == nullptr || points == nullptr) return false;
   for (int s = 0; s < states; ++s) {
-    if (!AllocateState(data, counts[s], points[s])) return false;
+    if (!AllocateState(data, counts[s], points[s], budget)) return false;
   }
   return true;
 }
 
-// What the state arrays of one tuner and frequency take: per state two
-// pointers, per bias value a count and a pointer, and powerCount points.
-bool TakeStates(const SweepPlanDataOld& data, int16_t states, EntryLimit* limit) {
+// What the state arrays of one tuner and frequency take, from the budget
+// before the first state is allocated: per state two pointers, per bias
+// value a count and a pointer, and powerCount points.
+bool ChargeStates(const SweepPlanDataOld& data, int16_t states, AllocationBudget& budget) {
   const auto biasCount = std::uint64_t(data.biasCount);
-  std::uint64_t entriesPerState = 0, pointsPerState = 0;
+  std::uint64_t entriesPerState = 0, pointsPerState = 0, entries = 0, points = 0;
   return MultiplyChecked(biasCount, 2, &entriesPerState) &&
          AddChecked(entriesPerState, 2, &entriesPerState) &&
          MultiplyChecked(biasCount, std::uint64_t(data.powerCount), &pointsPerState) &&
-         limit->Take(std::uint64_t(states), entriesPerState) &&
-         limit->TakePoints(std::uint64_t(states), pointsPerState);
+         MultiplyChecked(std::uint64_t(states), entriesPerState, &entries) &&
+         MultiplyChecked(std::uint64_t(states), pointsPerState, &points) &&
+         budget.Take(kEntries, entries) && budget.Take(Charge::kPoints, points);
 }
 
 bool HoldsArrays(const SweepPlanDataOld& data) {
@@ -102,26 +108,16 @@ bool IsSelected(const SweepPlanDataOld& data, int tuner) {
   return data.tunerSwept[tuner] != 0 || (tuner == 0 && !AnyTunerSwept(data));
 }
 
-bool EntryLimit::Take(std::uint64_t* left, std::uint64_t count, std::uint64_t each) {
-  std::uint64_t entries = 0;
-  if (!MultiplyChecked(count, each, &entries) || entries > *left) return false;
-  *left -= entries;
-  return true;
-}
-
-bool AllocateFrequencyArrays(SweepPlanDataOld* data, EntryLimit* limit) {
+bool AllocateFrequencyArrays(SweepPlanDataOld* data, AllocationBudget& budget) {
   if (data->frequencyCount < 0) return false;
   const auto n = std::size_t(data->frequencyCount);
-  std::uint64_t arraysPerFrequency = 1;  // frequencies, then three per selected tuner
-  for (int t = 0; t < PULLFILE_TUNERS; ++t) arraysPerFrequency += IsSelected(*data, t) ? 3 : 0;
-  if (!limit->Take(n, arraysPerFrequency)) return false;
-  data->frequencies = AllocateArray<double>(n);
+  data->frequencies = AllocateArray<double>(budget, kEntries, n);
   if (data->frequencies == nullptr) return false;
   for (int t = 0; t < PULLFILE_TUNERS; ++t) {
     if (!IsSelected(*data, t)) continue;
-    data->stateCounts[t] = AllocateArray<int16_t>(n);
-    data->pointCounts[t] = AllocateArray<int16_t**>(n);
-    data->points[t] = AllocateArray<MeasuredPoint***>(n);
+    data->stateCounts[t] = AllocateArray<int16_t>(budget, kEntries, n);
+    data->pointCounts[t] = AllocateArray<int16_t**>(budget, kEntries, n);
+    data->points[t] = AllocateArray<MeasuredPoint***>(budget, kEntries, n);
     if (data->stateCounts[t] == nullptr || data->pointCounts[t] == nullptr ||
         data->points[t] == nullptr) {
       return false;
@@ -130,29 +126,30 @@ bool AllocateFrequencyArrays(SweepPlanDataOld* data, EntryLimit* limit) {
   return true;
 }
 
-bool AllocateEvenly(double** values, int16_t count, double start, double stop, EntryLimit* limit) {
-  if (count < 0 || !limit->Take(std::uint64_t(count))) return false;
-  *values = AllocateArray<double>(std::size_t(count));
+bool AllocateEvenly(double** values, int16_t count, double start, double stop,
+                    AllocationBudget& budget) {
+  if (count < 0) return false;
+  *values = AllocateArray<double>(budget, kEntries, std::size_t(count));
   if (*values == nullptr) return false;
   const double step = count > 1 ? Quotient(Difference(stop, start), count - 1) : 1.0;
   for (int k = 0; k < count; ++k) (*values)[k] = Sum(start, Product(k, step));
   return true;
 }
 
-bool AllocateStateArrays(SweepPlanDataOld* data, EntryLimit* limit) {
+bool AllocateStateArrays(SweepPlanDataOld* data, AllocationBudget& budget) {
   if (data->biasCount < 0 || data->powerCount < 0) return false;
-  // Every size is checked before the first state is allocated.
+  // Every size is charged before the first state is allocated.
   for (int t = 0; t < PULLFILE_TUNERS; ++t) {
     if (!IsSelected(*data, t)) continue;
     for (int f = 0; f < data->frequencyCount; ++f) {
       const int16_t states = data->stateCounts[t][f];
-      if (states < 0 || !TakeStates(*data, states, limit)) return false;
+      if (states < 0 || !ChargeStates(*data, states, budget)) return false;
     }
   }
   for (int t = 0; t < PULLFILE_TUNERS; ++t) {
     if (!IsSelected(*data, t)) continue;
     for (int f = 0; f < data->frequencyCount; ++f) {
-      if (!AllocateStates(data, t, f)) return false;
+      if (!AllocateStates(data, t, f, budget)) return false;
     }
   }
   return true;

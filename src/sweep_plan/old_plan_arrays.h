@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "core/memory.h"
 #include "pullfile/pullfile.h"
 
 namespace pullfile {
@@ -13,39 +14,24 @@ namespace pullfile {
 // plan when none is swept.
 bool IsSelected(const SweepPlanDataOld& data, int tuner);
 
-// How much a file may still make us allocate.  Every point stands for a
-// data line, so no more points than the file has bytes; the counts,
-// pointers and values around them stand for the file's frequency, state
-// and block lines, so a small multiple of its bytes.
-class EntryLimit {
- public:
-  static constexpr std::uint64_t kEntriesPerByte = 16;
-  explicit EntryLimit(std::uint64_t fileBytes)
-      : points_(fileBytes),
-        entries_(fileBytes > UINT64_MAX / kEntriesPerByte ? UINT64_MAX
-                                                          : fileBytes * kEntriesPerByte) {}
-  // Takes count times each entries (or points); false (nothing taken) when
-  // that overflows or exceeds what is left.
-  bool Take(std::uint64_t count, std::uint64_t each = 1) { return Take(&entries_, count, each); }
-  bool TakePoints(std::uint64_t count, std::uint64_t each) { return Take(&points_, count, each); }
-
- private:
-  static bool Take(std::uint64_t* left, std::uint64_t count, std::uint64_t each);
-  std::uint64_t points_;
-  std::uint64_t entries_;
-};
+// Every array is charged to the call's budget: the points, each of which
+// stands for a data line, as points (no more than the file has bytes);
+// the counts, pointers and values around them, which stand for the file's
+// frequency, state and block lines, as entries (a small multiple of its
+// bytes).
 
 // frequencies and, for each selected tuner, stateCounts (zeros),
 // pointCounts and points (empty) with data->frequencyCount entries.
-bool AllocateFrequencyArrays(SweepPlanDataOld* data, EntryLimit* limit);
+bool AllocateFrequencyArrays(SweepPlanDataOld* data, AllocationBudget& budget);
 
 // count evenly spaced values from start to stop (one value: start).
-bool AllocateEvenly(double** values, int16_t count, double start, double stop, EntryLimit* limit);
+bool AllocateEvenly(double** values, int16_t count, double start, double stop,
+                    AllocationBudget& budget);
 
 // The state arrays of every selected tuner and frequency, by the state
 // counts: biasCount point counts (zeros) and pointers per state, and
 // powerCount cleared points per bias value.  Counts must not be negative.
-bool AllocateStateArrays(SweepPlanDataOld* data, EntryLimit* limit);
+bool AllocateStateArrays(SweepPlanDataOld* data, AllocationBudget& budget);
 
 // What a failed read leaves: no heap blocks and frequencyCount 0, so that
 // releasing the record afterwards does nothing; the texts, tuner flags,

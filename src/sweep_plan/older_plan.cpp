@@ -31,7 +31,6 @@
 #include "core/text.h"
 #include "core/text_file.h"
 #include "sweep_plan/old_plan_arrays.h"
-#include "sweep_plan/plan_input.h"
 #include "sweep_plan/plan_lines.h"
 #include "sweep_plan/sweep_plan.h"
 
@@ -55,20 +54,12 @@ struct SweepRange {
 
 class OlderPlanReader {
  public:
-  OlderPlanReader(const char* path, const ParameterCatalog& catalog, SweepPlanDataOld* data,
-                  char* errorText)
-      : input_(path, errorText, kLineLimit), catalog_(catalog), data_(*data) {}
+  OlderPlanReader(LineInput& input, const ParameterCatalog& catalog, SweepPlanDataOld* data)
+      : input_(input), catalog_(catalog), data_(*data) {}
 
   int16_t Read() {
-    if (!input_.Open("sweep plan data file")) return 1;
-    limit_ = EntryLimit(input_.file().Size());
-    budget_ = ContentBudget(input_.file().Size());
-    input_.NextLine();
-    if (!Contains(text(), "Sweep plan data file")) {
-      input_.Close();
-      return ReadSweptPull(input_.path(), ParameterCatalog(catalog_), kTunerNames, &data_,
-                           input_.error());
-    }
+    input_.SetLineLimit(kLineLimit);
+    input_.StartAfterTitle(kLineLimit);
     if (data_.frequencyCount != 0) ReleaseSweepPlanDataOld(&data_);
     // A failed read holds nothing: the host has nothing to release.
     const int16_t status = ReadPlan();
@@ -80,9 +71,7 @@ class OlderPlanReader {
   const char* text() const { return input_.text(); }
 
   bool OutOfMemory() {
-    WriteError(input_.error(), "Not enough memory in sweep plan data file <%.*s>",
-               PathText{input_.path()});
-    return false;
+    return input_.FailNaming("Not enough memory in sweep plan data file <%.*s>");
   }
 
   int16_t ReadPlan() {
@@ -91,7 +80,7 @@ class OlderPlanReader {
         !ReadUserParameters()) {
       return 1;
     }
-    if (!AllocateStateArrays(&data_, &limit_)) {
+    if (!AllocateStateArrays(&data_, input_.budget())) {
       OutOfMemory();
       return 1;
     }
@@ -101,12 +90,12 @@ class OlderPlanReader {
   // The swept tuner line, then the line of the other tuners present.  The
   // prematch tuners have no coefficient on the gamma lines.
   bool ReadTuners() {
-    if (!input_.RequireLine()) return false;
+    if (!input_.Require()) return false;
     for (int t = 0; t < PULLFILE_TUNERS; ++t) {
       const int16_t named = Contains(text(), kTunerNames[t]) ? 1 : 0;
       data_.tunerPresent[t] = data_.tunerSwept[t] = named;
     }
-    if (!input_.RequireLine()) return false;
+    if (!input_.Require()) return false;
     for (int t = 0; t < PULLFILE_TUNERS; ++t) {
       if (t == TunerSourcePrematch || t == TunerLoadPrematch) {
         data_.tunerPresent[t] = 0;
@@ -120,14 +109,14 @@ class OlderPlanReader {
   // "Frequencies, 2", a line not interpreted, then "1.900, 3 2" per
   // frequency.  Without a swept tuner, tuner 0 has one state everywhere.
   bool ReadFrequencies() {
-    if (!input_.RequireLine()) return false;
+    if (!input_.Require()) return false;
     const char* comma = After(text(), ',');
-    if (comma == nullptr) return input_.Malformed();
+    if (comma == nullptr) return Malformed(input_);
     if (!input_.ScanCountOrRefuse(comma, &data_.frequencyCount, "frequencies")) return false;
-    if (!AllocateFrequencyArrays(&data_, &limit_)) return OutOfMemory();
-    if (!input_.RequireLine()) return false;
+    if (!AllocateFrequencyArrays(&data_, input_.budget())) return OutOfMemory();
+    if (!input_.Require()) return false;
     for (int f = 0; f < data_.frequencyCount; ++f) {
-      if (!input_.RequireLine() || !ReadFrequencyLine(f)) return false;
+      if (!input_.Require() || !ReadFrequencyLine(f)) return false;
     }
     return true;
   }
@@ -135,7 +124,7 @@ class OlderPlanReader {
   bool ReadFrequencyLine(int f) {
     ScanDouble(text(), &data_.frequencies[f]);
     const char* cursor = After(text(), ',');
-    if (cursor == nullptr) return input_.Malformed();
+    if (cursor == nullptr) return Malformed(input_);
     bool anySwept = false;
     for (int t = 0; t < PULLFILE_TUNERS; ++t) {
       if (data_.tunerSwept[t] == 0) continue;
@@ -154,14 +143,14 @@ class OlderPlanReader {
     data_.biasMode = data_.sweptBias = 0;
     data_.biasCount = 1;
     SweepRange range;
-    if (!input_.RequireLine()) return false;
+    if (!input_.Require()) return false;
     if (Contains(text(), "Bias mode")) {
-      if (!ReadBiasMode() || !input_.RequireLine() || !ReadBiasSweep(&range) ||
-          !input_.RequireLine()) {
+      if (!ReadBiasMode() || !input_.Require() || !ReadBiasSweep(&range) || !input_.Require()) {
         return false;
       }
     }
-    if (!AllocateEvenly(&data_.biasValues, data_.biasCount, range.start, range.stop, &limit_)) {
+    if (!AllocateEvenly(&data_.biasValues, data_.biasCount, range.start, range.stop,
+                        input_.budget())) {
       return OutOfMemory();
     }
     return true;
@@ -170,14 +159,14 @@ class OlderPlanReader {
   // Mode 4 has no fixed supply value; the others give it after a second "=".
   bool ReadBiasMode() {
     const char* equals = After(text(), '=');
-    if (equals == nullptr) return input_.Malformed();
+    if (equals == nullptr) return Malformed(input_);
     ScanShort(equals, &data_.biasMode);
     if (data_.biasMode == 4) {
       data_.biasSetting = 0.0;
       return true;
     }
     const char* setting = After(equals, '=');
-    if (setting == nullptr) return input_.Malformed();
+    if (setting == nullptr) return Malformed(input_);
     ScanDouble(setting, &data_.biasSetting);
     return true;
   }
@@ -194,7 +183,7 @@ class OlderPlanReader {
   bool ReadRange(const char* startText, SweepRange* range, int16_t* count, const char* what) {
     const char* to = FindNoCase(text(), "to");
     const char* countText = After(text(), ',');
-    if (startText == nullptr || to == nullptr || countText == nullptr) return input_.Malformed();
+    if (startText == nullptr || to == nullptr || countText == nullptr) return Malformed(input_);
     ScanDouble(startText, &range->start);
     ScanDouble(to + 2, &range->stop);
     return input_.ScanCountOrRefuse(countText, count, what);
@@ -204,23 +193,17 @@ class OlderPlanReader {
   bool ReadPowerSweep() {
     SweepRange range;
     if (!ReadRange(After(text(), ':'), &range, &data_.powerCount, "power values")) return false;
-    if (!AllocateEvenly(&data_.powerValues, data_.powerCount, range.start, range.stop, &limit_)) {
+    if (!AllocateEvenly(&data_.powerValues, data_.powerCount, range.start, range.stop,
+                        input_.budget())) {
       return OutOfMemory();
     }
     return true;
   }
 
   bool ReadLsnaAndExtra() {
-    if (!input_.RequireLine()) return false;
-    if (Contains(text(), "LSNA data:")) {
-      LsnaRefusal refusal;
-      if (!ParseLsnaHeader(text(), &lsna_, &refusal)) {
-        return input_.RefuseCount(refusal.count, refusal.what);
-      }
-      if (!input_.RequireLine()) return false;
-    }
+    if (!input_.Require() || !ReadLsnaAnnouncement(input_, &lsna_)) return false;
     const char* colon = After(text(), ':');
-    if (colon == nullptr) return input_.Malformed();
+    if (colon == nullptr) return Malformed(input_);
     ScanDouble(colon, &data_.extraValue);
     data_.catalog = catalog_;
     return true;
@@ -231,10 +214,8 @@ class OlderPlanReader {
   bool ReadUserParameters() {
     const UserBlock read = ReadUserBlock(input_, kLineLimit, &data_.catalog);
     if (read == UserBlock::kNamesWithoutColon) {
-      WriteError(input_.error(),
-                 "Error reading sweep plan data file: <%.*s>\n\nMissing User Units!\n",
-                 PathText{input_.path()});
-      return false;
+      return input_.FailNaming(
+          "Error reading sweep plan data file: <%.*s>\n\nMissing User Units!\n");
     }
     return read == UserBlock::kRead;
   }
@@ -255,16 +236,16 @@ class OlderPlanReader {
 
   int16_t ReadStateBlocks(int t, int f, int s) {
     for (int b = 0; b < data_.biasCount; ++b) {
-      switch (ReadPlanBlock(input_.file(), int16_t(t), int16_t(f), int16_t(s), int16_t(b), &data_,
-                            &blocks_)) {
+      switch (
+          ReadPlanBlock(input_, int16_t(t), int16_t(f), int16_t(s), int16_t(b), &data_, &blocks_)) {
         case BlockStatus::kMalformed:
-          input_.Malformed();
+          Malformed(input_);
           return 1;
         case BlockStatus::kTooMany:
-          WriteError(input_.error(),
-                     "Error reading sweep plan data file <%.*s>: a block of more points "
-                     "than the %d of the power sweep",
-                     PathText{input_.path()}, int(data_.powerCount));
+          input_.Fail(
+              "Error reading sweep plan data file <%.*s>: a block of more points "
+              "than the %d of the power sweep",
+              PathText{input_.path()}, int(data_.powerCount));
           return 1;
         case BlockStatus::kCountRefused:
           input_.RefuseCount(blocks_.refused, "points", data_.powerCount);
@@ -274,34 +255,19 @@ class OlderPlanReader {
         case BlockStatus::kRead:
           break;
       }
-      const int16_t status = ReadWaveData(data_.points[t][f][s][b], data_.pointCounts[t][f][s][b],
-                                          data_.frequencies[f]);
+      const int16_t status =
+          ReadWaveData(input_, lsna_, data_.frequencies[f], data_.points[t][f][s][b],
+                       data_.pointCounts[t][f][s][b], &fileEnded_);
       if (status != 0) return status;
       if (fileEnded_) return 0;
     }
     return kGoOn;
   }
 
-  // The wave data of the block's points, in point order.
-  int16_t ReadWaveData(MeasuredPoint* points, int16_t count, double frequency) {
-    if (lsna_.pairCount <= 0) return 0;
-    for (int i = 0; i < count; ++i) {
-      LsnaData& lsna = points[i].lsna;
-      PrepareLsna(&lsna, lsna_, frequency);
-      const int16_t status = AllocLsnaData(&lsna, input_.error(), &budget_);
-      if (status != 0) return status;
-      if (ReadLsnaData(input_.file(), &lsna) != 0 && input_.file().AtEnd()) fileEnded_ = true;
-    }
-    return 0;
-  }
-
-  PlanInput input_;
+  LineInput& input_;
   const ParameterCatalog& catalog_;
   SweepPlanDataOld& data_;
   LsnaHeader lsna_;
-  // What the file may make us allocate follows its size, known once open.
-  EntryLimit limit_{0};
-  ContentBudget budget_{0};
   bool fileEnded_ = false;
   PlanBlockState blocks_;
 };
@@ -328,12 +294,12 @@ void MapBlockHeader(SweepPlanDataOld& data, PlanBlockState& state) {
 
 }  // namespace
 
-BlockStatus ReadPlanBlock(TextFile& file, int16_t tuner, int16_t frequency, int16_t state,
+BlockStatus ReadPlanBlock(LineInput& input, int16_t tuner, int16_t frequency, int16_t state,
                           int16_t bias, SweepPlanDataOld* dataOld, PlanBlockState* blockState) {
   SweepPlanDataOld& data = *dataOld;
   LineBuffer& line = blockState->line;
   for (int k = 0; k < 4; ++k) {
-    if (!file.ReadLine(line, kLineLimit)) return BlockStatus::kMalformed;
+    if (!input.file().ReadLine(line, kLineLimit)) return BlockStatus::kMalformed;
   }
   // "Points = 5"; the record has room for powerCount points.
   const char* equals = After(line.c_str(), '=');
@@ -347,16 +313,16 @@ BlockStatus ReadPlanBlock(TextFile& file, int16_t tuner, int16_t frequency, int1
   MeasuredPoint working{};
   int16_t sourceCount = 0, loadCount = 0;
   GammaCounts(data, &sourceCount, &loadCount);
-  if (!file.ReadLine(line, kLineLimit) || !ReadTunerGammas(line.c_str(), data, &working)) {
+  if (!input.file().ReadLine(line, kLineLimit) || !ReadTunerGammas(line.c_str(), data, &working)) {
     return BlockStatus::kMalformed;
   }
-  if (!file.ReadLine(line, kLineLimit)) return BlockStatus::kMalformed;
+  if (!input.file().ReadLine(line, kLineLimit)) return BlockStatus::kMalformed;
   MapBlockHeader(data, *blockState);
   const ColumnMap& map = blockState->map;
 
   MeasuredPoint* points = data.points[tuner][frequency][state][bias];
   for (int i = 0; i < count; ++i) {
-    if (!file.ReadLine(line, kLineLimit)) return BlockStatus::kFileEnded;
+    if (!input.file().ReadLine(line, kLineLimit)) return BlockStatus::kFileEnded;
     ParseDataLine(data.catalog, map, line.c_str(), &working);
     working.valid = 1;
     working.sourceGammaCount = sourceCount;
@@ -367,10 +333,9 @@ BlockStatus ReadPlanBlock(TextFile& file, int16_t tuner, int16_t frequency, int1
   return BlockStatus::kRead;
 }
 
-int16_t ReadOlderSweepPlan(const char* path, const ParameterCatalog& catalog,
-                           SweepPlanDataOld* dataOld, char* errorText) {
-  errorText[0] = '\0';
-  return OlderPlanReader(path, catalog, dataOld, errorText).Read();
+int16_t ReadOlderSweepPlan(LineInput& input, const ParameterCatalog& catalog,
+                           SweepPlanDataOld* dataOld) {
+  return OlderPlanReader(input, catalog, dataOld).Read();
 }
 
 }  // namespace pullfile

@@ -15,8 +15,8 @@ namespace {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // "User 2": the count after the word, 0 without it.
-bool ReadUserCount(PlanInput& input, std::size_t lineLimit, int16_t* count) {
-  if (!input.RequireLine(lineLimit)) return false;
+bool ReadUserCount(LineInput& input, std::size_t lineLimit, int16_t* count) {
+  if (!input.Require(lineLimit)) return false;
   *count = 0;
   if (const char* user = FindNoCase(input.text(), "User")) {
     if (!input.ScanCountOrRefuse(user + 4, count, "user parameters", PULLFILE_USER_PARAMETERS)) {
@@ -24,13 +24,14 @@ bool ReadUserCount(PlanInput& input, std::size_t lineLimit, int16_t* count) {
     }
   }
   if (*count <= PULLFILE_USER_PARAMETERS) return true;
-  WriteError(input.error(),
-             "Error reading sweep plan data file <%.*s>: %d user parameters, at most 25",
-             PathText{input.path()}, int(*count));
-  return false;
+  return input.Fail("Error reading sweep plan data file <%.*s>: %d user parameters, at most 25",
+                    PathText{input.path()}, int(*count));
 }
 
 }  // namespace
+
+const InputWording kPlanWording = {"sweep plan data file", "Could not open %s <%.*s>",
+                                   "Error reading %s <%.*s>"};
 
 void ReadPlanLabel(const LineBuffer& line, char (&label)[73]) {
   const char* text = line.c_str();
@@ -43,10 +44,10 @@ void ReadPlanDate(const LineBuffer& line, char (&dateTime)[36]) {
   }
 }
 
-bool ReadLabelAndDate(PlanInput& input, char (&label)[73], char (&dateTime)[36]) {
-  if (!input.RequireLine()) return false;
+bool ReadLabelAndDate(LineInput& input, char (&label)[73], char (&dateTime)[36]) {
+  if (!input.Require()) return false;
   ReadPlanLabel(input.line(), label);
-  if (!input.RequireLine()) return false;
+  if (!input.Require()) return false;
   ReadPlanDate(input.line(), dateTime);
   return true;
 }
@@ -99,7 +100,7 @@ bool ReadTunerGammas(const char* line, const SweepPlanDataOld& data, MeasuredPoi
   return true;
 }
 
-UserBlock ReadUserBlock(PlanInput& input, std::size_t lineLimit, ParameterCatalog* catalog) {
+UserBlock ReadUserBlock(LineInput& input, std::size_t lineLimit, ParameterCatalog* catalog) {
   ParameterCatalog& c = *catalog;
   int16_t count = 0;
   if (!ReadUserCount(input, lineLimit, &count)) return UserBlock::kFailed;
@@ -108,17 +109,17 @@ UserBlock ReadUserBlock(PlanInput& input, std::size_t lineLimit, ParameterCatalo
     for (ParameterEntry& e : c.userEntries) e.present = -1;
     return UserBlock::kRead;
   }
-  if (!input.RequireLine(lineLimit)) return UserBlock::kFailed;
+  if (!input.Require(lineLimit)) return UserBlock::kFailed;
   const char* names = After(input.text(), ':');
   if (names == nullptr) return UserBlock::kNamesWithoutColon;
   for (int i = 0; i < c.userCount; ++i) {
     c.userEntries[i].present = 1;
     TakeToken(&names, c.userEntries[i].name, sizeof c.userEntries[i].name);
   }
-  if (!input.RequireLine(lineLimit)) return UserBlock::kFailed;
+  if (!input.Require(lineLimit)) return UserBlock::kFailed;
   const char* units = After(input.text(), ':');
   if (units == nullptr) {
-    input.Malformed();
+    Malformed(input);
     return UserBlock::kFailed;
   }
   for (int i = 0; i < c.userCount; ++i) {

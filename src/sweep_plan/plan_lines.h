@@ -3,11 +3,19 @@
 
 #include <cstdint>
 
+#include "core/line_input.h"
 #include "core/text_file.h"
 #include "pullfile/pullfile.h"
-#include "sweep_plan/plan_input.h"
 
 namespace pullfile {
+
+// How the plan layouts word the failures of the line input: every
+// missing line or broken block is "Error reading sweep plan data file
+// <path>".
+extern const InputWording kPlanWording;
+
+// "Error reading sweep plan data file <path>"; always false.
+inline bool Malformed(LineInput& input) { return input.FailAtEnd(); }
 
 // Label line: "!", one separator character, then the label text.  Empty
 // when the line does not begin with "!".
@@ -18,7 +26,7 @@ void ReadPlanDate(const LineBuffer& line, char (&dateTime)[36]);
 
 // The label line, then the date line, as the current and the older layout
 // begin after their title: both lines must be there.
-bool ReadLabelAndDate(PlanInput& input, char (&label)[73], char (&dateTime)[36]);
+bool ReadLabelAndDate(LineInput& input, char (&label)[73], char (&dateTime)[36]);
 
 // The bench writes counts and flags as numbers that are rounded by adding
 // 0.5 and truncating toward zero (2.5 gives 3, -0.7 gives 0).  False when
@@ -54,6 +62,6 @@ enum class UserBlock {
 // the count is at least 1.  The count stands in the catalog as the file
 // gives it; below 1 it declares none and marks all 25 user entries absent
 // (-1).  Names and units keep to their field widths.
-UserBlock ReadUserBlock(PlanInput& input, std::size_t lineLimit, ParameterCatalog* catalog);
+UserBlock ReadUserBlock(LineInput& input, std::size_t lineLimit, ParameterCatalog* catalog);
 
 }  // namespace pullfile

@@ -69,8 +69,12 @@ class TreeCarver {
 };
 
 // Allocates the block and carves the root and every frequency's subtree
-// from it; false with nothing held by the tree.
-bool BuildTrees(SweepPlanData* data) {
+// from it; false with nothing held by the tree.  The tree is charged as a
+// file must describe it: every point takes a point line, so no more points
+// than the file has bytes, and the pointer arrays below the root no more
+// entries than kLevels - 1 per byte (what a tree whose levels step at
+// least once takes at most).
+bool BuildTrees(SweepPlanData* data, AllocationBudget& budget) {
   const int n = data->frequencyCount;
   TreeSize total{std::uint64_t(n), 0};
   for (int f = 0; f < n; ++f) {
@@ -88,7 +92,11 @@ bool BuildTrees(SweepPlanData* data) {
       bytes > SIZE_MAX) {
     return false;
   }
-  char* block = static_cast<char*>(AllocateZeroed(std::size_t(bytes), 1));
+  if (!budget.Take(Charge::kPoints, total.points) ||
+      !budget.Take(Charge::kTreePointers, total.pointers - std::uint64_t(n))) {
+    return false;
+  }
+  char* block = static_cast<char*>(Allocate(budget, Charge::kReserved, std::size_t(bytes), 1));
   if (block == nullptr) return false;
   auto* head = reinterpret_cast<TreeHead*>(block);
   head->bytes = bytes;
@@ -132,35 +140,19 @@ FrequencySteps StepsAt(const StepTable& table, int frequency) {
   return steps;
 }
 
-bool TreeWithinFile(const StepTable& table, int frequencyCount, std::uint64_t fileBytes) {
-  if (frequencyCount < 0) return false;
-  std::uint64_t pointerLimit = UINT64_MAX;
-  MultiplyChecked(fileBytes, kLevels - 1, &pointerLimit);
-  std::uint64_t pointers = 0, points = 0;
-  for (int f = 0; f < frequencyCount; ++f) {
-    std::uint64_t entries = 1;  // of the arrays at one level, all together
-    for (int j = 0; j < kLevels; ++j) {
-      const int16_t count = table.counts[j][f];
-      if (count < 0 || !MultiplyChecked(entries, std::uint64_t(count), &entries)) return false;
-      std::uint64_t& total = j < kLevels - 1 ? pointers : points;
-      if (!AddChecked(total, entries, &total)) return false;
-    }
-    if (points > fileBytes || pointers > pointerLimit) return false;
-  }
-  return true;
-}
-
-int16_t BuildPointTree(SweepPlanData* data, const StepTable& steps) {
+int16_t BuildPointTree(SweepPlanData* data, const StepTable& steps, AllocationBudget& budget) {
   ReleaseSweepPlanData(data);
   const int n = data->frequencyCount;
   if (n < 0 || n > kMaxPlanFrequencies) return 1;
-  bool built = (data->frequencies = AllocateArray<double>(std::size_t(n))) != nullptr;
+  constexpr Charge kTable = Charge::kFormatBound;
+  bool built =
+      (data->frequencies = AllocateArray<double>(budget, kTable, std::size_t(n))) != nullptr;
   for (int j = 0; built && j < kLevels; ++j) {
-    data->stepCounts[j] = AllocateArray<int16_t>(std::size_t(n));
+    data->stepCounts[j] = AllocateArray<int16_t>(budget, kTable, std::size_t(n));
     built = data->stepCounts[j] != nullptr;
     for (int f = 0; built && f < n; ++f) data->stepCounts[j][f] = steps.counts[j][f];
   }
-  built = built && BuildTrees(data);
+  built = built && BuildTrees(data, budget);
   if (!built) {
     ReleaseArrays(data);
     return 1;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/memory.h"
 #include "pullfile/pullfile.h"
 #include "sweep_plan/sweep_plan.h"
 
@@ -47,13 +48,6 @@ bool ForEachPoint(typename LevelArray<Level>::Type array, const FrequencySteps& 
   }
   return true;
 }
-
-// Whether the tree of the table is one that a file of fileBytes bytes can
-// describe: every point takes a point line, so no more points than the
-// file has bytes, and the pointer arrays above the points no more entries
-// than kLevels - 1 per byte (what a tree whose levels step at least once
-// takes at most).  False on a negative count or an overflow.
-bool TreeWithinFile(const StepTable& table, int frequencyCount, std::uint64_t fileBytes);
 
 // The one block that holds a record's tree (built by BuildPointTree), for
 // providing its pages ahead; empty when the record holds no tree.

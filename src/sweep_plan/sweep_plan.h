@@ -5,29 +5,29 @@
 #include <cstdint>
 
 #include "core/header_map.h"
+#include "core/line_input.h"
 #include "core/scan.h"
-#include "core/text_file.h"
 #include "pullfile/pullfile.h"
 
 namespace pullfile {
 
-// Tries the current layout; when the title does not announce it, the older
-// layout (which in turn falls back to a swept pull).  *planLayout is 0 or
-// 3 to say which record holds the result.
-int16_t ReadSweepPlan(const char* path, const ParameterCatalog& catalog, SweepPlanData* data,
-                      SweepPlanDataOld* dataOld, int32_t* planLayout, char* errorText);
+// Opens the file once and reads its title: the current layout when the
+// title announces it, else the older layout when the title announces
+// that, else a swept pull.  *planLayout is 0 or 3 to say which record
+// holds the result.
+int16_t ReadSweepPlan(const InputSource& source, const ParameterCatalog& catalog,
+                      SweepPlanData* data, SweepPlanDataOld* dataOld, int32_t* planLayout,
+                      char* errorText);
 
-// Status of ReadCurrentSweepPlan when the title is not the current one:
-// the caller goes on with the older layout.
-constexpr int16_t kNotCurrentLayout = 2;
+// The readers of the three layouts take the open input with its title
+// read.
 
-// The current layout.  0 success, 1 failure (message in errorText),
-// kNotCurrentLayout, or the code of the wave data allocation.  A block
-// without its "=" or with a frequency off the table leaves the tree, with
-// the points read so far, for the host to release; every other failure
-// holds no heap blocks.
-int16_t ReadCurrentSweepPlan(const char* path, const ParameterCatalog& catalog, SweepPlanData* data,
-                             char* errorText);
+// The current layout.  0 success, 1 failure (message in errorText), or the
+// code of the wave data allocation.  A block without its "=" or with a
+// frequency off the table leaves the tree, with the points read so far,
+// for the host to release; every other failure holds no heap blocks.
+int16_t ReadCurrentSweepPlan(LineInput& input, const ParameterCatalog& catalog,
+                             SweepPlanData* data);
 
 // Kind code of a sweep variable name (exact, case-sensitive match): 0 and
 // *kind written, or 1 and nothing written.
@@ -44,19 +44,22 @@ struct StepTable {
 
 // Allocates frequencies (zeros), the six step-count arrays (copies of
 // steps) and the point tree (points cleared) for data->frequencyCount
-// frequencies.  1 with nothing held when memory runs out or the count is
-// negative or above kMaxPlanFrequencies.
-int16_t BuildPointTree(SweepPlanData* data, const StepTable& steps);
+// frequencies.  1 with nothing held when memory or the budget runs out or
+// the count is negative or above kMaxPlanFrequencies.  The tree is charged
+// as a file must describe it: every point takes a point line, so no more
+// points than the file has bytes, and the pointer arrays above the points
+// no more entries than kLevels - 1 per byte (what a tree whose levels step
+// at least once takes at most).
+int16_t BuildPointTree(SweepPlanData* data, const StepTable& steps, AllocationBudget& budget);
 
 // Frees the tree, its points' wave data, the step counts and frequencies;
 // nothing when the record holds no tree.  Always 0.
 int16_t ReleaseSweepPlanData(SweepPlanData* data);
 
-// The older layout; a file whose title is not the older one is read as a
-// swept pull.  0 success, 1 failure, or the wave allocation's code.  A
-// failed read holds no heap blocks and leaves frequencyCount 0.
-int16_t ReadOlderSweepPlan(const char* path, const ParameterCatalog& catalog,
-                           SweepPlanDataOld* dataOld, char* errorText);
+// The older layout.  0 success, 1 failure, or the wave allocation's code.
+// A failed read holds no heap blocks and leaves frequencyCount 0.
+int16_t ReadOlderSweepPlan(LineInput& input, const ParameterCatalog& catalog,
+                           SweepPlanDataOld* dataOld);
 
 // Names of the eight tuners, by TunerIndex.
 using TunerNames = const char* const[PULLFILE_TUNERS];
@@ -64,8 +67,8 @@ extern const TunerNames kTunerNames;
 
 // A swept power file read as a swept pull: one frequency, one bias value,
 // the swept tuner's states are the file's sweeps.  Same results.
-int16_t ReadSweptPull(const char* path, const ParameterCatalog& catalog,
-                      const TunerNames& tunerNames, SweepPlanDataOld* dataOld, char* errorText);
+int16_t ReadSweptPull(LineInput& input, const ParameterCatalog& catalog,
+                      const TunerNames& tunerNames, SweepPlanDataOld* dataOld);
 
 // Results of ReadPlanBlock.
 enum class BlockStatus : int16_t {
@@ -90,7 +93,7 @@ struct PlanBlockState {
 };
 
 // One power sweep block of an older plan into points[t][f][s][b].
-BlockStatus ReadPlanBlock(TextFile& file, int16_t tuner, int16_t frequency, int16_t state,
+BlockStatus ReadPlanBlock(LineInput& input, int16_t tuner, int16_t frequency, int16_t state,
                           int16_t bias, SweepPlanDataOld* dataOld, PlanBlockState* blockState);
 
 // Frees every array of the record and its points' wave data, and empties

@@ -26,7 +26,6 @@
 #include "core/text.h"
 #include "core/text_file.h"
 #include "sweep_plan/old_plan_arrays.h"
-#include "sweep_plan/plan_input.h"
 #include "sweep_plan/plan_lines.h"
 #include "sweep_plan/sweep_plan.h"
 
@@ -39,18 +38,17 @@ constexpr std::size_t kDataLine = 500;   // at most 499
 
 class SweptPullReader {
  public:
-  SweptPullReader(const char* path, const ParameterCatalog& catalog, const TunerNames& names,
-                  SweepPlanDataOld* data, char* errorText)
-      : input_(path, errorText, kLongLine), catalog_(catalog), names_(names), data_(*data) {}
+  SweptPullReader(LineInput& input, const ParameterCatalog& catalog, const TunerNames& names,
+                  SweepPlanDataOld* data)
+      : input_(input), catalog_(catalog), names_(names), data_(*data) {}
 
   int16_t Read() {
-    if (!input_.Open("swept power file")) return 1;
-    limit_ = EntryLimit(input_.file().Size());
-    input_.NextLine(kLongLine);
-    if (!Contains(text(), "Swept ")) {
-      WriteError(input_.error(), "File <%.*s> is not a swept power file", PathText{input_.path()});
+    input_.SetLineLimit(kLongLine);
+    if (!input_.TitleHas("Swept ", kLongLine)) {
+      input_.FailNaming("File <%.*s> is not a swept power file");
       return 1;
     }
+    input_.StartAfterTitle(kLongLine);
     // A failed read holds nothing: the host has nothing to release.
     const int16_t status = ReadPull();
     if (status != 0) ReleaseAfterFailure(&data_);
@@ -60,11 +58,7 @@ class SweptPullReader {
  private:
   const char* text() const { return input_.text(); }
 
-  bool OutOfMemory() {
-    WriteError(input_.error(), "Not enough memory in swept pull file <%.*s>",
-               PathText{input_.path()});
-    return false;
-  }
+  bool OutOfMemory() { return input_.FailNaming("Not enough memory in swept pull file <%.*s>"); }
 
   int16_t ReadPull() {
     if (!ReadHeader() || !ReadUserParameters() || !ReadSettingLine() || !ReadSweep() ||
@@ -76,17 +70,17 @@ class SweptPullReader {
 
   bool ReadHeader() {
     input_.Expect("the label line");
-    if (!input_.RequireLine(kShortLine)) return false;
+    if (!input_.Require(kShortLine)) return false;
     ReadPlanLabel(input_.line(), data_.label);
     input_.Expect("the bias line");
-    if (!input_.RequireLine(kLongLine)) return false;
+    if (!input_.Require(kLongLine)) return false;
     ReadBiasLine();
     input_.Expect("the date line");
-    if (!input_.RequireLine(kShortLine)) return false;
+    if (!input_.Require(kShortLine)) return false;
     ReadPlanDate(input_.line(), data_.dateTime);
     input_.Expect("the frequency line");
     do {
-      if (!input_.RequireLine(kLongLine)) return false;
+      if (!input_.Require(kLongLine)) return false;
     } while (input_.line().IsComment());
     data_.frequencyCount = 1;
     if (const char* number = TextAt(text(), 10)) ScanDouble(number, &frequency_);
@@ -115,22 +109,22 @@ class SweptPullReader {
   bool ReadUserParameters() {
     input_.Expect("the user block (\"User 1\", \"User names: ...\", \"User units: ...\")");
     const UserBlock read = ReadUserBlock(input_, kShortLine, &data_.catalog);
-    if (read == UserBlock::kNamesWithoutColon) return input_.Malformed();
+    if (read == UserBlock::kNamesWithoutColon) return Malformed(input_);
     return read == UserBlock::kRead;
   }
 
   // Not interpreted.
   bool ReadSettingLine() {
     input_.Expect("the setting line");
-    return input_.RequireLine(kLongLine);
+    return input_.Require(kLongLine);
   }
 
   // "Sweep (dBm): -10.0 10.0 5", then the extra line "...: 3.0".
   bool ReadSweep() {
     input_.Expect("the sweep line (\"Sweep (dBm): start stop levels\")");
-    if (!input_.RequireLine(kShortLine)) return false;
+    if (!input_.Require(kShortLine)) return false;
     const char* cursor = After(text(), ':');
-    if (cursor == nullptr) return input_.Malformed();
+    if (cursor == nullptr) return Malformed(input_);
     cursor = ScanDouble(cursor, &powerStart_);
     if (cursor != nullptr) cursor = ScanDouble(cursor, &powerStop_);
     if (cursor != nullptr && !input_.ScanCountOrRefuse(cursor, &data_.powerCount, "drive levels")) {
@@ -139,9 +133,9 @@ class SweptPullReader {
     // A negative count is refused here, before the lines after it are read.
     if (data_.powerCount < 0) return OutOfMemory();
     input_.Expect("the extra line (\"Max Compression (dB): 3.0\")");
-    if (!input_.RequireLine(kShortLine)) return false;
+    if (!input_.Require(kShortLine)) return false;
     const char* colon = After(text(), ':');
-    if (colon == nullptr) return input_.Malformed();
+    if (colon == nullptr) return Malformed(input_);
     ScanDouble(colon, &data_.extraValue);
     return true;
   }
@@ -150,17 +144,17 @@ class SweptPullReader {
   // also contains "Load"); the next line names the tuners present.
   bool ReadTuners() {
     input_.Expect("the swept tuner line (\"Swept tuner: Load\")");
-    if (!input_.RequireLine(kLongLine)) return false;
+    if (!input_.Require(kLongLine)) return false;
     int swept = -1;
     for (int t = 0; t < PULLFILE_TUNERS; ++t) {
       data_.tunerPresent[t] = data_.tunerSwept[t] = 0;
       if (Contains(text(), names_[t])) swept = t;
     }
-    if (swept < 0) return input_.Malformed();  // no tuner to read the sweeps into
+    if (swept < 0) return Malformed(input_);  // no tuner to read the sweeps into
     tuner_ = swept;
     data_.tunerPresent[swept] = data_.tunerSwept[swept] = 1;
     input_.Expect("the present tuners line (\"Tuners present: Source Load\")");
-    if (!input_.RequireLine(kShortLine)) return false;
+    if (!input_.Require(kShortLine)) return false;
     for (int t = 0; t < PULLFILE_TUNERS; ++t) {
       if (Contains(text(), names_[t])) data_.tunerPresent[t] = 1;
     }
@@ -170,26 +164,26 @@ class SweptPullReader {
   // "Number of sweeps: 3": the swept tuner's states.
   bool ReadSweepCount() {
     input_.Expect("\"Number of sweeps: 2\"");
-    if (!input_.RequireLine(kShortLine)) return false;
+    if (!input_.Require(kShortLine)) return false;
     if (const char* number = TextAt(text(), 18)) {
       if (!input_.ScanCountOrRefuse(number, &states_, "sweeps")) return false;
     }
     if (states_ >= 1) return true;
-    WriteError(input_.error(), "No data in swept pull file <%.*s>", PathText{input_.path()});
-    return false;
+    return input_.FailNaming("No data in swept pull file <%.*s>");
   }
 
   // One frequency, one bias value, the drive levels, and per state room
   // for powerCount points.
   bool AllocateArrays() {
-    if (!AllocateFrequencyArrays(&data_, &limit_) ||
-        !AllocateEvenly(&data_.biasValues, 1, biasValue_, biasValue_, &limit_) ||
-        !AllocateEvenly(&data_.powerValues, data_.powerCount, powerStart_, powerStop_, &limit_)) {
+    if (!AllocateFrequencyArrays(&data_, input_.budget()) ||
+        !AllocateEvenly(&data_.biasValues, 1, biasValue_, biasValue_, input_.budget()) ||
+        !AllocateEvenly(&data_.powerValues, data_.powerCount, powerStart_, powerStop_,
+                        input_.budget())) {
       return OutOfMemory();
     }
     data_.frequencies[0] = frequency_;
     data_.stateCounts[tuner_][0] = states_;
-    if (!AllocateStateArrays(&data_, &limit_)) return OutOfMemory();
+    if (!AllocateStateArrays(&data_, input_.budget())) return OutOfMemory();
     return true;
   }
 
@@ -210,25 +204,24 @@ class SweptPullReader {
   bool ReadDutGammas(MeasuredPoint* working) {
     input_.Expect("a \"Gamma_dut\" line with a pair for each present tuner");
     do {
-      if (!input_.RequireLine(kLongLine)) return false;
+      if (!input_.Require(kLongLine)) return false;
     } while (!Contains(text(), "Gamma_dut"));
-    return ReadTunerGammas(text(), data_, working) || input_.Malformed();
+    return ReadTunerGammas(text(), data_, working) || Malformed(input_);
   }
 
   // "Points = 5": at most the drive levels of the sweep line.
   bool ReadPointCount(int s) {
     input_.Expect("the point count line (\"Points = 5\")");
-    if (!input_.RequireLine(kLongLine)) return false;
+    if (!input_.Require(kLongLine)) return false;
     int16_t count = 0;
     if (!input_.ScanCountOrRefuse(After(text(), '='), &count, "points", data_.powerCount)) {
       return false;
     }
     if (count < 0 || count > data_.powerCount) {
-      WriteError(input_.error(),
-                 "Error reading sweep plan data file <%.*s>: a sweep of %d points, more "
-                 "than the %d of the sweep line",
-                 PathText{input_.path()}, int(count), int(data_.powerCount));
-      return false;
+      return input_.Fail(
+          "Error reading sweep plan data file <%.*s>: a sweep of %d points, more "
+          "than the %d of the sweep line",
+          PathText{input_.path()}, int(count), int(data_.powerCount));
     }
     data_.pointCounts[tuner_][0][s][0] = count;
     return true;
@@ -237,7 +230,7 @@ class SweptPullReader {
   // Only the first sweep's header is mapped; the others must match it.
   bool ReadColumnHeader(int s) {
     input_.Expect("the column header");
-    if (!input_.RequireLine(kLongLine)) return false;
+    if (!input_.Require(kLongLine)) return false;
     if (s == 0) MapColumnHeader(ParameterCatalog(catalog_), text(), &data_.catalog, &map_);
     return true;
   }
@@ -246,7 +239,7 @@ class SweptPullReader {
   bool ReadDataLines(int s, MeasuredPoint* working) {
     MeasuredPoint* points = data_.points[tuner_][0][s][0];
     for (int p = 0; p < data_.pointCounts[tuner_][0][s][0]; ++p) {
-      if (!input_.NextLine(kDataLine)) return false;
+      if (!input_.Next(kDataLine)) return false;
       ParseDataLine(data_.catalog, map_, text(), working);
       working->valid = 1;
       working->sourceGammaCount = sourceCount_;
@@ -257,11 +250,10 @@ class SweptPullReader {
     return true;
   }
 
-  PlanInput input_;
+  LineInput& input_;
   const ParameterCatalog& catalog_;
   const TunerNames& names_;
   SweepPlanDataOld& data_;
-  EntryLimit limit_{0};
   ColumnMap map_;
   double frequency_ = 0.0;
   double biasValue_ = 0.0;
@@ -275,10 +267,9 @@ class SweptPullReader {
 
 }  // namespace
 
-int16_t ReadSweptPull(const char* path, const ParameterCatalog& catalog,
-                      const TunerNames& tunerNames, SweepPlanDataOld* dataOld, char* errorText) {
-  errorText[0] = '\0';
-  return SweptPullReader(path, catalog, tunerNames, dataOld, errorText).Read();
+int16_t ReadSweptPull(LineInput& input, const ParameterCatalog& catalog,
+                      const TunerNames& tunerNames, SweepPlanDataOld* dataOld) {
+  return SweptPullReader(input, catalog, tunerNames, dataOld).Read();
 }
 
 }  // namespace pullfile

@@ -35,19 +35,19 @@ constexpr const char* kReadError = "Error reading power vs bias data file <%.*s>
 
 class BiasSweepReader {
  public:
-  BiasSweepReader(const char* path, const ParameterCatalog& catalog, BiasSweepData* data,
+  BiasSweepReader(const InputSource& source, const ParameterCatalog& catalog, BiasSweepData* data,
                   char* errorText)
-      : in_(path, kKind, errorText), catalog_(catalog), data_(*data) {}
+      : in_(source, SweptWording(kKind), errorText, kLineLimit), catalog_(catalog), data_(*data) {}
 
   int16_t Read() {
-    if (!in_.Open() || !in_.ReadTitle("Power vs bias data file") ||
-        !ReadLabelLine(in_, data_.label) || !in_.Next()) {
+    if (!OpenWithTitle(in_, "Power vs bias data file") || !ReadLabelLine(in_, data_.label) ||
+        !in_.Require()) {
       return 1;
     }
     ReadDateLine(in_.text(), "time", 5, data_.dateTime);
-    if (!in_.Next()) return 1;
+    if (!in_.Require()) return 1;
     ReadFrequencyWord(in_.text(), &data_.frequency);
-    if (!ReadBiasMode() || !ReadBiasList() || !ReadBiasValues() || !in_.Next() ||
+    if (!ReadBiasMode() || !ReadBiasList() || !ReadBiasValues() || !in_.Require() ||
         !ReadUserParameters(in_, catalog_, data_.catalog, CountRule::kParamsOrWord,
                             DefaultNames::kAll) ||
         !ReadLsnaHeader(in_, &lsna_) || !ReadDutGamma(in_, data_.points[0]) ||
@@ -61,15 +61,13 @@ class BiasSweepReader {
 
  private:
   bool ReadBiasMode() {
-    do {
-      if (!in_.Next()) return false;
-    } while (!Contains(in_.text(), "Bias mode"));
+    if (!in_.RequireLineWith("Bias mode")) return false;
     const char* mode = After(in_.text(), '=');
-    if (mode == nullptr) return in_.Fail(kReadError);
+    if (mode == nullptr) return in_.FailNaming(kReadError);
     ScanShort(mode, &data_.biasMode);
     if (data_.biasMode == kFixedBiasMode) return true;
     const char* setting = After(mode, '=');
-    if (setting == nullptr) return in_.Fail(kReadError);
+    if (setting == nullptr) return in_.FailNaming(kReadError);
     ScanDouble(setting, &data_.biasSetting);
     return true;
   }
@@ -77,14 +75,14 @@ class BiasSweepReader {
   // Modes 1 to 3 sweep the bias that the list names; "V_out" there
   // means the output voltage, which the record gives as 0.
   bool ReadBiasList() {
-    if (!in_.Next(kBiasLineLimit)) return false;
+    if (!in_.Require(kBiasLineLimit)) return false;
     const int16_t mode = data_.biasMode;
     if (mode >= 1 && mode <= 3) data_.sweptBias = Contains(in_.text(), "V_out") ? 0 : mode;
     const char* count = After(in_.text(), ',');
-    if (count == nullptr) return in_.Fail(kReadError);
+    if (count == nullptr) return in_.FailNaming(kReadError);
     int16_t points = 0;
     if (!in_.ScanCountOrRefuse(count, &points, "points", PULLFILE_BIAS_POINTS) ||
-        !in_.CheckPointCount(points, PULLFILE_BIAS_POINTS)) {
+        !CheckPointCount(in_, points, PULLFILE_BIAS_POINTS)) {
       return false;
     }
     data_.pointCount = points;
@@ -93,15 +91,15 @@ class BiasSweepReader {
 
   // A heading line, then one value per line.
   bool ReadBiasValues() {
-    if (!in_.Next(kBiasLineLimit)) return false;
+    if (!in_.Require(kBiasLineLimit)) return false;
     for (int k = 0; k < data_.pointCount; ++k) {
-      if (!in_.Next(kBiasLineLimit)) return false;
+      if (!in_.Require(kBiasLineLimit)) return false;
       ScanDouble(in_.text(), &data_.biasValues[k]);
     }
     return true;
   }
 
-  SweptInput in_;
+  LineInput in_;
   const ParameterCatalog& catalog_;
   BiasSweepData& data_;
   ColumnMap map_;
@@ -110,10 +108,10 @@ class BiasSweepReader {
 
 }  // namespace
 
-int16_t ReadBiasSweep(const char* path, const ParameterCatalog& catalog, BiasSweepData* data,
-                      char* errorText) {
+int16_t ReadBiasSweep(const InputSource& source, const ParameterCatalog& catalog,
+                      BiasSweepData* data, char* errorText) {
   errorText[0] = '\0';
-  const int16_t status = BiasSweepReader(path, catalog, data, errorText).Read();
+  const int16_t status = BiasSweepReader(source, catalog, data, errorText).Read();
   // A failed read stores no points; wave data already taken stays until
   // the release, which frees all 51 points whatever the count.
   if (status != 0) data->pointCount = 0;

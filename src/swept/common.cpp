@@ -11,72 +11,43 @@
 
 namespace pullfile::swept {
 
-bool SweptInput::Open() {
-  if (!OpenInputFile(file_, path_, "Could not open %s <%.*s>", kind_, error_)) return false;
-  budget_ = ContentBudget(file_.Size());
+InputWording SweptWording(const char* kind) {
+  return {kind, "Could not open %s <%.*s>", "Unexpected end of %s <%.*s>"};
+}
+
+bool OpenWithTitle(LineInput& in, const char* keyword) {
+  if (!in.Open()) return false;
+  in.ReadTitle();
+  if (!in.TitleHas(keyword, kLineLimit)) {
+    return in.Fail("File <%.*s> is not a %s", PathText{in.path()}, in.kind());
+  }
+  in.StartAfterTitle(kLineLimit);
   return true;
 }
 
-bool SweptInput::ReadTitle(const char* keyword, std::size_t limit) {
-  // An empty file leaves the buffer empty, which is no title either.
-  file_.ReadLine(line_, limit);
-  if (Contains(text(), keyword)) return true;
-  WriteError(error_, "File <%.*s> is not a %s", PathText{path_}, kind_);
-  return false;
-}
-
-bool SweptInput::Next(std::size_t limit) { return file_.ReadLine(line_, limit) || UnexpectedEnd(); }
-
-bool SweptInput::SkipCommentLines() {
-  do {
-    if (!TryNext()) return false;
-  } while (line_.IsComment());
-  return true;
-}
-
-bool SweptInput::UnexpectedEnd() {
-  WriteError(error_, "Unexpected end of %s <%.*s>", kind_, PathText{path_});
-  return false;
-}
-
-bool SweptInput::CheckPointCount(int count, int capacity) {
+bool CheckPointCount(LineInput& in, int count, int capacity) {
   if (count > capacity) {
-    WriteError(error_, "Too many points in %s <%.*s>: %d, at most %d", kind_, PathText{path_},
-               count, capacity);
-    return false;
+    return in.Fail("Too many points in %s <%.*s>: %d, at most %d", in.kind(), PathText{in.path()},
+                   count, capacity);
   }
   if (count < 0) {
-    WriteError(error_, "Negative point count in %s <%.*s>: %d", kind_, PathText{path_}, count);
-    return false;
+    return in.Fail("Negative point count in %s <%.*s>: %d", in.kind(), PathText{in.path()}, count);
   }
   return true;
 }
 
-bool SweptInput::CheckUserCount(int count) {
+namespace {
+
+bool CheckUserCount(LineInput& in, int count) {
   if (count <= PULLFILE_USER_PARAMETERS) return true;
-  WriteError(error_, "Too many user parameters in %s <%.*s>: %d, at most %d", kind_,
-             PathText{path_}, count, PULLFILE_USER_PARAMETERS);
-  return false;
+  return in.Fail("Too many user parameters in %s <%.*s>: %d, at most %d", in.kind(),
+                 PathText{in.path()}, count, PULLFILE_USER_PARAMETERS);
 }
 
-bool SweptInput::RefuseCount(const ScannedCount& count, const char* what, int most) {
-  WriteError(error_, "Error reading %s <%.*s>: %s %s, %s %d", kind_, PathText{path_}, count.text,
-             what, count.BoundWord(), count.BoundValue(most));
-  return false;
-}
+}  // namespace
 
-bool SweptInput::ScanCountOrRefuse(const char* text, int16_t* value, const char* what, int most) {
-  const ScannedCount count = ScanCount(text, value);
-  return count.fits || RefuseCount(count, what, most);
-}
-
-bool SweptInput::Fail(const char* format) {
-  WriteError(error_, format, PathText{path_});
-  return false;
-}
-
-bool ReadLabelLine(SweptInput& in, char (&label)[73]) {
-  if (!in.Next()) return false;
+bool ReadLabelLine(LineInput& in, char (&label)[73]) {
+  if (!in.Require()) return false;
   // The first two characters are the line's marker, not label text.
   if (const char* text = TextAt(in.text(), 2)) CopyLineText(label, text, sizeof label);
   return true;
@@ -99,7 +70,7 @@ namespace {
 // The count of a "User" line by the reader's rule into *count (0 when no
 // integer stands where the rule looks); false, with the message, when it
 // does not fit 16 bits.
-bool ReadUserCount(SweptInput& in, const char* user, CountRule rule, int16_t* count) {
+bool ReadUserCount(LineInput& in, const char* user, CountRule rule, int16_t* count) {
   constexpr std::size_t kWord = 4;  // "User"
   const char* line = in.text();
   const bool afterEquals = rule == CountRule::kEquals ||
@@ -124,7 +95,7 @@ void DeclareUserEntries(const ParameterCatalog& fresh, ParameterCatalog& catalog
   }
 }
 
-bool ReadUserCountLine(SweptInput& in, const ParameterCatalog& fresh, ParameterCatalog& catalog,
+bool ReadUserCountLine(LineInput& in, const ParameterCatalog& fresh, ParameterCatalog& catalog,
                        CountRule rule) {
   catalog.userCount = 0;
   const char* user = FindNoCase(in.text(), "User");
@@ -133,22 +104,22 @@ bool ReadUserCountLine(SweptInput& in, const ParameterCatalog& fresh, ParameterC
     return true;
   }
   int16_t count = 0;
-  if (!ReadUserCount(in, user, rule, &count) || !in.CheckUserCount(count)) return false;
+  if (!ReadUserCount(in, user, rule, &count) || !CheckUserCount(in, count)) return false;
   // A negative count declares none.
   catalog.userCount = int16_t(count < 0 ? 0 : count);
   DeclareUserEntries(fresh, catalog, catalog.userCount);
-  return in.Next();
+  return in.Require();
 }
 
 // 'User names: Vd Id Tcase': one token per counted entry, after the
 // first ":", cut to the field; missing tokens leave the field empty.
-bool ReadUserTokens(SweptInput& in, ParameterCatalog& catalog, char (ParameterEntry::*field)[13]) {
+bool ReadUserTokens(LineInput& in, ParameterCatalog& catalog, char (ParameterEntry::*field)[13]) {
   const char* cursor = After(in.text(), ':');
   for (int i = 0; i < catalog.userCount && cursor != nullptr; ++i) {
     char(&token)[13] = catalog.userEntries[i].*field;
     TakeToken(&cursor, token, sizeof token);
   }
-  return in.Next();
+  return in.Require();
 }
 
 void GiveDefaultNames(ParameterCatalog& catalog, DefaultNames defaults) {
@@ -162,7 +133,7 @@ void GiveDefaultNames(ParameterCatalog& catalog, DefaultNames defaults) {
 
 }  // namespace
 
-bool ReadUserParameters(SweptInput& in, const ParameterCatalog& fresh, ParameterCatalog& catalog,
+bool ReadUserParameters(LineInput& in, const ParameterCatalog& fresh, ParameterCatalog& catalog,
                         CountRule rule, DefaultNames defaults) {
   if (!ReadUserCountLine(in, fresh, catalog, rule)) return false;
   if (Contains(in.text(), "User names:")) {
@@ -174,14 +145,9 @@ bool ReadUserParameters(SweptInput& in, const ParameterCatalog& fresh, Parameter
   return ReadUserTokens(in, catalog, &ParameterEntry::unit);
 }
 
-bool ReadLsnaHeader(SweptInput& in, LsnaHeader* header) {
+bool ReadLsnaHeader(LineInput& in, LsnaHeader* header) {
   *header = LsnaHeader{};
-  if (!Contains(in.text(), "LSNA data:")) return true;
-  LsnaRefusal refusal;
-  if (!ParseLsnaHeader(in.text(), header, &refusal)) {
-    return in.RefuseCount(refusal.count, refusal.what);
-  }
-  return in.Next();
+  return ReadLsnaAnnouncement(in, header);
 }
 
 namespace {
@@ -200,10 +166,8 @@ void ReadNamedGamma(const char* line, int16_t side, int16_t harmonic, int16_t& c
 
 }  // namespace
 
-bool ReadDutGamma(SweptInput& in, MeasuredPoint& first) {
-  do {
-    if (!in.Next()) return false;
-  } while (!Contains(in.text(), "Gamma_dut"));
+bool ReadDutGamma(LineInput& in, MeasuredPoint& first) {
+  if (!in.RequireLineWith("Gamma_dut")) return false;
   for (int16_t h = 0; h < PULLFILE_GAMMA_HARMONICS; ++h) {
     first.sourceGamma[h] = Complex{0.0, 0.0};
     first.loadGamma[h] = Complex{0.0, 0.0};
@@ -213,9 +177,9 @@ bool ReadDutGamma(SweptInput& in, MeasuredPoint& first) {
   return true;
 }
 
-bool ReadColumnHeader(SweptInput& in, const ParameterCatalog& fresh, ParameterCatalog& catalog,
+bool ReadColumnHeader(LineInput& in, const ParameterCatalog& fresh, ParameterCatalog& catalog,
                       ColumnMap* map) {
-  if (!in.Next()) return false;
+  if (!in.Require()) return false;
   MapColumnHeader(fresh, in.text(), &catalog, map);
   return true;
 }
@@ -253,12 +217,12 @@ void ReadSweepPoint(const char* line, const ParameterCatalog& catalog, const Col
 
 }  // namespace
 
-int16_t ReadSweepPoints(SweptInput& in, const ParameterCatalog& catalog, const ColumnMap& map,
+int16_t ReadSweepPoints(LineInput& in, const ParameterCatalog& catalog, const ColumnMap& map,
                         MeasuredPoint* points, int16_t count, GammaRule rule, double* toneSpacing) {
   int16_t supplied = 0;
   // A file that ends early supplies fewer points; the last line read is
   // not taken again for the missing ones.
-  while (supplied < count && in.SkipCommentLines()) {
+  while (supplied < count && in.SkipComments()) {
     ReadSweepPoint(in.text(), catalog, map, points, supplied, rule, toneSpacing);
     ++supplied;
   }
@@ -269,19 +233,9 @@ int16_t ReadSweepPoints(SweptInput& in, const ParameterCatalog& catalog, const C
   return supplied;
 }
 
-int16_t ReadSweepLsna(SweptInput& in, const LsnaHeader& header, double frequency,
+int16_t ReadSweepLsna(LineInput& in, const LsnaHeader& header, double frequency,
                       MeasuredPoint* points, int16_t supplied) {
-  if (header.pairCount <= 0) return 0;
-  for (int16_t k = 0; k < supplied; ++k) {
-    LsnaData& lsna = points[k].lsna;
-    PrepareLsna(&lsna, header, frequency);
-    const int16_t status = AllocLsnaData(&lsna, in.errorText(), &in.budget());
-    if (status != 0) return status;
-    // A section that does not begin as expected leaves its values as
-    // allocated (zero); the reading goes on.
-    ReadLsnaData(in.file(), &lsna);
-  }
-  return 0;
+  return ReadWaveData(in, header, frequency, points, supplied);
 }
 
 void ReleaseSweepPoints(MeasuredPoint* points, int capacity) {

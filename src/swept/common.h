@@ -21,10 +21,8 @@
 #include <cstdint>
 
 #include "core/header_map.h"
+#include "core/line_input.h"
 #include "core/lsna.h"
-#include "core/memory.h"
-#include "core/scan.h"
-#include "core/text_file.h"
 #include "pullfile/pullfile.h"
 
 namespace pullfile::swept {
@@ -33,57 +31,17 @@ namespace pullfile::swept {
 // characters; the rest of a longer line arrives as the next line).
 constexpr std::size_t kLineLimit = 1001;
 
-// The open file of one read call, its current line and the call's error
-// text.  `kind` names the file kind in messages ("swept power file").
-class SweptInput {
- public:
-  SweptInput(const char* path, const char* kind, char* errorText)
-      : path_(path), kind_(kind), error_(errorText), budget_(0) {}
+// How these kinds word the failures of the line input; kind names the
+// file kind ("swept power file").
+InputWording SweptWording(const char* kind);
 
-  // "Filename not specified" or "Could not open <kind> <path>".
-  bool Open();
-  // Reads the title line; "File <path> is not a <kind>" when it lacks
-  // the keyword.
-  bool ReadTitle(const char* keyword, std::size_t limit = kLineLimit);
+// Opens the file and reads its title; "File <path> is not a <kind>" when
+// the title lacks keyword.  The title is the current line.
+bool OpenWithTitle(LineInput& in, const char* keyword);
 
-  // A header line: every line up to the column header must be there, so
-  // the end of the file fails with "Unexpected end of <kind> <path>".
-  bool Next(std::size_t limit = kLineLimit);
-  // A line that may be missing (data lines); the current line stays at
-  // the end of the file.
-  bool TryNext() { return file_.ReadLine(line_, kLineLimit); }
-  // Reads lines while they are comments; false at the end of the file.
-  bool SkipCommentLines();
-
-  // Writes the end-of-file message; always false.
-  bool UnexpectedEnd();
-  // "Too many points in <kind> <path>: 120, at most 101" and the like;
-  // false when count does not fit capacity.
-  bool CheckPointCount(int count, int capacity);
-  bool CheckUserCount(int count);
-  // A count written beyond its 16-bit field: "Error reading <kind> <path>:
-  // 70000 points, at most 101"; always false.
-  bool RefuseCount(const ScannedCount& count, const char* what, int most = INT16_MAX);
-  // ScanCount into *value, refused as above when it does not fit.
-  bool ScanCountOrRefuse(const char* text, int16_t* value, const char* what, int most = INT16_MAX);
-  // A message of one reader whose format holds the path as "%.*s";
-  // always false.
-  bool Fail(const char* format);
-
-  const char* text() const { return line_.c_str(); }
-  std::size_t length() const { return line_.length; }
-  TextFile& file() { return file_; }
-  ContentBudget& budget() { return budget_; }
-  char* errorText() { return error_; }
-
- private:
-  const char* path_;
-  const char* kind_;
-  char* error_;
-  TextFile file_;
-  LineBuffer line_;
-  ContentBudget budget_;
-};
+// "Too many points in <kind> <path>: 120, at most 101" and the like;
+// false when count does not fit capacity.
+bool CheckPointCount(LineInput& in, int count, int capacity);
 
 // How a user block's count line gives the count.
 enum class CountRule {
@@ -104,7 +62,7 @@ enum class GammaRule {
 };
 
 // Reads one line: the label from position 2, at most 72 characters.
-bool ReadLabelLine(SweptInput& in, char (&label)[73]);
+bool ReadLabelLine(LineInput& in, char (&label)[73]);
 
 // Date text of the current line: from `skip` characters after the start
 // of `keyword`, at most 35 characters; empty without the keyword.
@@ -116,33 +74,33 @@ void ReadFrequencyWord(const char* line, double* frequency);
 
 // The user block, from the current line on.  Leaves as the current line
 // the first line after the block.  fresh is the call's fresh catalog.
-bool ReadUserParameters(SweptInput& in, const ParameterCatalog& fresh, ParameterCatalog& catalog,
+bool ReadUserParameters(LineInput& in, const ParameterCatalog& fresh, ParameterCatalog& catalog,
                         CountRule rule, DefaultNames defaults);
 
 // An "LSNA data:" current line fills header and the next line becomes
 // current; otherwise header stays empty and the current line stays.
-bool ReadLsnaHeader(SweptInput& in, LsnaHeader* header);
+bool ReadLsnaHeader(LineInput& in, LsnaHeader* header);
 
 // Reads lines (not the current one) up to and including the first that
 // contains "Gamma_dut" and stores its coefficients in the first point.
-bool ReadDutGamma(SweptInput& in, MeasuredPoint& first);
+bool ReadDutGamma(LineInput& in, MeasuredPoint& first);
 
 // Reads the next line as the column header into the record's catalog.
-bool ReadColumnHeader(SweptInput& in, const ParameterCatalog& fresh, ParameterCatalog& catalog,
+bool ReadColumnHeader(LineInput& in, const ParameterCatalog& fresh, ParameterCatalog& catalog,
                       ColumnMap* map);
 
 // Reads up to count data lines into points[0 .. count-1].  toneSpacing,
 // when given, takes the first number of each line.  Returns how many
 // points the file supplied; the points after them stay cleared (the first
 // one keeps the header's coefficients only when count is 0).
-int16_t ReadSweepPoints(SweptInput& in, const ParameterCatalog& catalog, const ColumnMap& map,
+int16_t ReadSweepPoints(LineInput& in, const ParameterCatalog& catalog, const ColumnMap& map,
                         MeasuredPoint* points, int16_t count, GammaRule rule,
                         double* toneSpacing = nullptr);
 
 // Gives each of the first `supplied` points its wave data from the file.
 // 1 with "Not enough memory for the LSNA data" when the arrays cannot be
 // had; the earlier points keep theirs.
-int16_t ReadSweepLsna(SweptInput& in, const LsnaHeader& header, double frequency,
+int16_t ReadSweepLsna(LineInput& in, const LsnaHeader& header, double frequency,
                       MeasuredPoint* points, int16_t supplied);
 
 // Frees the wave data of all `capacity` points, whatever the count says.

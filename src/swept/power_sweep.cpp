@@ -46,29 +46,33 @@ constexpr const char* kKind = "swept power file";
 constexpr std::size_t kTitleLimit = 255;
 constexpr int kSelectionLines = 12;
 
-// The selection pass: true when "Max Compression" stands on one of the
-// lines after the title.  A file shorter than that leaves its last line
-// in the buffer, which is looked at again for every line that is missing.
-bool ChooseMultiSweep(const char* path, char* errorText, bool* multiSweep) {
-  SweptInput probe(path, kKind, errorText);
-  if (!probe.Open() || !probe.ReadTitle("Swept ", kTitleLimit)) return false;
+// The title must hold "Swept " within the first 254 characters; then the
+// selection pass: true when "Max Compression" stands on one of the lines
+// after the title.  A file shorter than that leaves its last line in the
+// buffer, which is looked at again for every line that is missing.
+bool ChooseMultiSweep(LineInput& in, bool* multiSweep) {
+  if (!in.Open()) return false;
+  in.ReadTitle();
+  if (!in.TitleHas("Swept ", kTitleLimit)) {
+    return in.Fail("File <%.*s> is not a %s", PathText{in.path()}, in.kind());
+  }
+  in.StartAfterTitle(kTitleLimit);
   *multiSweep = false;
   for (int i = 0; i < kSelectionLines && !*multiSweep; ++i) {
-    probe.TryNext();
-    *multiSweep = Contains(probe.text(), "Max Compression");
+    (void)in.Next();
+    *multiSweep = Contains(in.text(), "Max Compression");
   }
   return true;
 }
 
 class PowerSweepReader {
  public:
-  PowerSweepReader(const char* path, const ParameterCatalog& catalog, PowerSweepData* data,
-                   char* errorText)
-      : in_(path, kKind, errorText), catalog_(catalog), data_(*data) {}
+  PowerSweepReader(LineInput& in, const ParameterCatalog& catalog, PowerSweepData* data)
+      : in_(in), catalog_(catalog), data_(*data) {}
 
   int16_t ReadSingle() {
-    if (!in_.Open() || !in_.ReadTitle("Swept Power data file") ||
-        !ReadLabelLine(in_, data_.label) || !in_.Next() || !in_.Next()) {
+    if (!StartAfterTitle("Swept Power data file") || !ReadLabelLine(in_, data_.label) ||
+        !in_.Require() || !in_.Require()) {
       return 1;
     }
     ReadDateLine(in_.text(), "Date/time", 10, data_.dateTime);
@@ -87,8 +91,7 @@ class PowerSweepReader {
   }
 
   int16_t ReadMulti() {
-    if (!in_.Open() || !in_.ReadTitle("Swept ") || !ReadLabelLine(in_, data_.label) ||
-        !ReadBiasLine()) {
+    if (!StartAfterTitle("Swept ") || !ReadLabelLine(in_, data_.label) || !ReadBiasLine()) {
       return 1;
     }
     ReadDateLine(in_.text(), "Date/time", 10, data_.dateTime);
@@ -110,18 +113,27 @@ class PowerSweepReader {
   }
 
  private:
+  // The layout's reading starts again after the title.
+  bool StartAfterTitle(const char* keyword) {
+    if (!in_.TitleHas(keyword, kLineLimit)) {
+      return in_.Fail("File <%.*s> is not a %s", PathText{in_.path()}, in_.kind());
+    }
+    in_.StartAfterTitle(kLineLimit);
+    return true;
+  }
+
   // Line 3 of the multi-sweep layout may be a bias line before the date.
   bool ReadBiasLine() {
-    if (!in_.Next()) return false;
-    return !Contains(in_.text(), "bias") || in_.Next();
+    if (!in_.Require()) return false;
+    return !Contains(in_.text(), "bias") || in_.Require();
   }
 
   // The first line after the comments; the user block's count line
   // follows it.
   bool ReadFrequencyLine() {
-    if (!in_.SkipCommentLines()) return in_.UnexpectedEnd();
+    if (!in_.SkipComments()) return in_.FailAtEnd();
     ScanDouble(TextAt(in_.text(), 10), &data_.frequency);
-    return in_.Next();
+    return in_.Require();
   }
 
   // The current line, the first after the user block (or the "LSNA
@@ -134,7 +146,7 @@ class PowerSweepReader {
   // 'start stop points' from a fixed position; each number is taken only
   // when the one before it was.
   bool ReadSweepNumbers(std::size_t position, int16_t* points, int most) {
-    if (!in_.Next()) return false;
+    if (!in_.Require()) return false;
     const char* cursor = ScanDouble(TextAt(in_.text(), position), &data_.sweepStart);
     cursor = ScanDouble(cursor, &data_.sweepStop);
     return in_.ScanCountOrRefuse(cursor, points, "points", most);
@@ -143,7 +155,7 @@ class PowerSweepReader {
   bool ReadSingleSweepLine() {
     int16_t points = 0;
     if (!ReadSweepNumbers(23, &points, PULLFILE_SWEEP_POINTS) ||
-        !in_.CheckPointCount(points, PULLFILE_SWEEP_POINTS)) {
+        !CheckPointCount(in_, points, PULLFILE_SWEEP_POINTS)) {
       return false;
     }
     data_.pointCount = data_.sweepPoints = points;
@@ -155,7 +167,7 @@ class PowerSweepReader {
   bool ReadMultiSweepLine() { return ReadSweepNumbers(33, &data_.sweepPoints, INT16_MAX); }
 
   bool ReadFundamentals() {
-    if (!in_.Next()) return false;
+    if (!in_.Require()) return false;
     MeasuredPoint& first = data_.points[0];
     ScanPair(TextAt(in_.text(), 14), &first.sourceGamma[0]);
     ScanPair(TextAt(in_.text(), 49), &first.loadGamma[0]);
@@ -163,33 +175,31 @@ class PowerSweepReader {
   }
 
   bool ReadExtraLine() {
-    if (!in_.Next()) return false;
+    if (!in_.Require()) return false;
     ScanDouble(TextAt(in_.text(), 32), &data_.extraValue);
     return true;
   }
 
   // Only tested: whatever the number, the first sweep is read.
   bool ReadNumberOfSweeps() {
-    do {
-      if (!in_.Next()) return false;
-    } while (!Contains(in_.text(), "Number of sweeps"));
+    if (!in_.RequireLineWith("Number of sweeps")) return false;
     int16_t sweeps = 0;
     if (!in_.ScanCountOrRefuse(TextAt(in_.text(), 18), &sweeps, "sweeps")) return false;
-    return sweeps >= 1 || in_.Fail("No data in swept power file <%.*s>");
+    return sweeps >= 1 || in_.FailNaming("No data in swept power file <%.*s>");
   }
 
   bool ReadPointCountLine() {
-    if (!in_.Next()) return false;
+    if (!in_.Require()) return false;
     int16_t points = 0;
     if (!in_.ScanCountOrRefuse(TextAt(in_.text(), 15), &points, "points", PULLFILE_SWEEP_POINTS) ||
-        !in_.CheckPointCount(points, PULLFILE_SWEEP_POINTS)) {
+        !CheckPointCount(in_, points, PULLFILE_SWEEP_POINTS)) {
       return false;
     }
     data_.pointCount = points;
     return true;
   }
 
-  SweptInput in_;
+  LineInput& in_;
   const ParameterCatalog& catalog_;
   PowerSweepData& data_;
   ColumnMap map_;
@@ -198,12 +208,13 @@ class PowerSweepReader {
 
 }  // namespace
 
-int16_t ReadPowerSweep(const char* path, const ParameterCatalog& catalog, PowerSweepData* data,
-                       char* errorText) {
+int16_t ReadPowerSweep(const InputSource& source, const ParameterCatalog& catalog,
+                       PowerSweepData* data, char* errorText) {
   errorText[0] = '\0';
+  LineInput in(source, SweptWording(kKind), errorText, kLineLimit);
   bool multiSweep = false;
-  if (!ChooseMultiSweep(path, errorText, &multiSweep)) return 1;
-  PowerSweepReader reader(path, catalog, data, errorText);
+  if (!ChooseMultiSweep(in, &multiSweep)) return 1;
+  PowerSweepReader reader(in, catalog, data);
   return multiSweep ? reader.ReadMulti() : reader.ReadSingle();
 }
 

@@ -3,20 +3,21 @@
 
 #include <cstdint>
 
+#include "core/line_input.h"
 #include "pullfile/pullfile.h"
 
 namespace pullfile {
 
-int16_t ReadPowerSweep(const char* path, const ParameterCatalog& catalog, PowerSweepData* data,
-                       char* errorText);
+int16_t ReadPowerSweep(const InputSource& source, const ParameterCatalog& catalog,
+                       PowerSweepData* data, char* errorText);
 void ReleasePowerSweepData(PowerSweepData* data);
 
-int16_t ReadBiasSweep(const char* path, const ParameterCatalog& catalog, BiasSweepData* data,
-                      char* errorText);
+int16_t ReadBiasSweep(const InputSource& source, const ParameterCatalog& catalog,
+                      BiasSweepData* data, char* errorText);
 void ReleaseBiasSweepData(BiasSweepData* data);
 
-int16_t ReadToneSweep(const char* path, const ParameterCatalog& catalog, ToneSweepData* data,
-                      char* errorText);
+int16_t ReadToneSweep(const InputSource& source, const ParameterCatalog& catalog,
+                      ToneSweepData* data, char* errorText);
 void ReleaseToneSweepData(ToneSweepData* data);
 
 }  // namespace pullfile

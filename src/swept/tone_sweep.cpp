@@ -26,19 +26,19 @@ constexpr const char* kKind = "power vs tone spacing file";
 
 class ToneSweepReader {
  public:
-  ToneSweepReader(const char* path, const ParameterCatalog& catalog, ToneSweepData* data,
+  ToneSweepReader(const InputSource& source, const ParameterCatalog& catalog, ToneSweepData* data,
                   char* errorText)
-      : in_(path, kKind, errorText), catalog_(catalog), data_(*data) {}
+      : in_(source, SweptWording(kKind), errorText, kLineLimit), catalog_(catalog), data_(*data) {}
 
   int16_t Read() {
-    if (!in_.Open() || !in_.ReadTitle("Power vs tone spacing data file") ||
-        !ReadLabelLine(in_, data_.label) || !in_.Next()) {
+    if (!OpenWithTitle(in_, "Power vs tone spacing data file") ||
+        !ReadLabelLine(in_, data_.label) || !in_.Require()) {
       return 1;
     }
     ReadDateLine(in_.text(), "time", 5, data_.dateTime);
-    if (!in_.Next()) return 1;
+    if (!in_.Require()) return 1;
     ReadFrequencyWord(in_.text(), &data_.frequency);
-    if (!in_.Next() ||
+    if (!in_.Require() ||
         !ReadUserParameters(in_, catalog_, data_.catalog, CountRule::kEquals, DefaultNames::kAll) ||
         !ReadLsnaHeader(in_, &lsna_) || !ReadPointCount() || !ReadDutGamma(in_, data_.points[0]) ||
         !ReadColumnHeader(in_, catalog_, data_.catalog, &map_)) {
@@ -55,14 +55,14 @@ class ToneSweepReader {
   bool ReadPointCount() {
     int16_t points = 0;
     if (!in_.ScanCountOrRefuse(After(in_.text(), '='), &points, "points", PULLFILE_SWEEP_POINTS) ||
-        !in_.CheckPointCount(points, PULLFILE_SWEEP_POINTS)) {
+        !CheckPointCount(in_, points, PULLFILE_SWEEP_POINTS)) {
       return false;
     }
     data_.pointCount = points;
     return true;
   }
 
-  SweptInput in_;
+  LineInput in_;
   const ParameterCatalog& catalog_;
   ToneSweepData& data_;
   ColumnMap map_;
@@ -71,10 +71,10 @@ class ToneSweepReader {
 
 }  // namespace
 
-int16_t ReadToneSweep(const char* path, const ParameterCatalog& catalog, ToneSweepData* data,
-                      char* errorText) {
+int16_t ReadToneSweep(const InputSource& source, const ParameterCatalog& catalog,
+                      ToneSweepData* data, char* errorText) {
   errorText[0] = '\0';
-  return ToneSweepReader(path, catalog, data, errorText).Read();
+  return ToneSweepReader(source, catalog, data, errorText).Read();
 }
 
 void ReleaseToneSweepData(ToneSweepData* data) {
