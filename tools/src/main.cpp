@@ -2,12 +2,13 @@
 //
 //   pullfile info FILE...                     what each file is and holds
 //   pullfile table FILE [--columns N,...]     the points as a table
-//   pullfile export FILE --format csv|json [-o OUT] [--linear]
+//   pullfile export FILE... --format csv|json|jsonl [-o OUT] [--linear]
 //
 // Exit status: 0 success, 1 a file could not be read (or the output not
 // written), 2 wrong usage.
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -15,6 +16,7 @@
 
 #include "columns.h"
 #include "commands.h"
+#include "export_many.h"
 #include "reading.h"
 
 namespace pullfile::tool {
@@ -38,10 +40,14 @@ void Complain(const std::string& path, const std::string& message) {
   std::cerr << "pullfile: " << path << ": " << message << '\n';
 }
 
-std::optional<Dataset> Load(const std::string& path, const std::string& kindOption) {
-  ReadOutcome outcome = ReadDataset(path, kindOption);
+void Report(const std::string& path, const ReadOutcome& outcome) {
   for (const std::string& note : outcome.notes) Complain(path, note);
   if (!outcome.data) Complain(path, outcome.error);
+}
+
+std::optional<Dataset> Load(const std::string& path, const std::string& kindOption) {
+  ReadOutcome outcome = ReadDataset(path, kindOption);
+  Report(path, outcome);
   return std::move(outcome.data);
 }
 
@@ -109,8 +115,9 @@ int WriteOutput(const Options& options, const std::string& text) {
   return 0;
 }
 
-int RunExport(const Options& options) {
-  auto data = Load(options.file, options.kind);
+// One file as CSV or as one JSON object.
+int RunExportOne(const Options& options) {
+  auto data = Load(options.files.front(), options.kind);
   if (!data) return kReadFailure;
   DropDerived(*data, options);
   std::ostringstream text;
@@ -123,6 +130,77 @@ int RunExport(const Options& options) {
          << '\n';
   }
   return WriteOutput(options, text.str());
+}
+
+// Many files (or folders) as one table with a file column: every file that
+// can be read is written; those that cannot are listed and give status 1.
+int RunExportMany(const Options& options, std::ostream& out) {
+  const std::vector<std::string> files = ExpandInputs(options.files);
+  if (files.empty()) {
+    std::cerr << "pullfile: no data file found (a folder gives the files whose title names a "
+                 "kind)\n";
+    return kReadFailure;
+  }
+  ProgressLine progress(files.size());
+  CombinedCsv csv;
+  std::size_t failed = 0;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    ReadOutcome outcome = ReadDataset(files[i], options.kind);
+    if (!outcome.data || !outcome.notes.empty()) {
+      progress.Clear();
+      Report(files[i], outcome);
+    }
+    progress.Show(i + 1);
+    auto& data = outcome.data;
+    if (!data) {
+      ++failed;
+      continue;
+    }
+    DropDerived(*data, options);
+    if (options.format == "csv") {
+      csv.Add(*data, options.linear);
+    } else {
+      WriteJsonLines(*data, options.linear, out);
+    }
+  }
+  progress.Clear();
+  if (options.format == "csv") csv.Write(out);
+  out.flush();
+  if (failed == 0) return 0;
+  std::cerr << "pullfile: " << failed << " of " << files.size()
+            << " files could not be read; the others are written\n";
+  return kReadFailure;
+}
+
+bool IsFolder(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::is_directory(path, error);
+}
+
+int RunExport(const Options& options) {
+  const bool many = options.files.size() > 1 || options.format == "jsonl" ||
+                    std::any_of(options.files.begin(), options.files.end(), IsFolder);
+  if (!many) return RunExportOne(options);
+  if (options.format == "json") {
+    std::cerr << "pullfile: --format json writes one file; --format jsonl or csv writes many\n";
+    return kUsageError;
+  }
+  if (options.output.empty() || options.output == "-") {
+    const int status = RunExportMany(options, std::cout);
+    return std::cout ? status : kReadFailure;
+  }
+  std::ofstream out(options.output, std::ios::binary);
+  if (!out) {
+    Complain(options.output, "cannot write the output file");
+    return kReadFailure;
+  }
+  const int status = RunExportMany(options, out);
+  out.close();
+  if (!out) {
+    Complain(options.output, "cannot write the output file");
+    return kReadFailure;
+  }
+  return status;
 }
 
 std::string KindCheck(const std::string& name) {
@@ -159,11 +237,18 @@ int Run(int argc, char** argv) {
   table->add_option("--columns", options.columns, "Show only these columns (NAME,NAME,...)")
       ->delimiter(',');
   table->add_flag("--derived", options.derived, kDerivedHelp);
-  CLI::App* exporter = app.add_subcommand("export", "Write every point as CSV or JSON");
-  exporter->add_option("FILE", options.file, "Data file")->required();
-  exporter->add_option("--format", options.format, "csv or json")
+  CLI::App* exporter = app.add_subcommand(
+      "export", "Write every point as CSV or JSON; many files (or folders) as one table");
+  exporter
+      ->add_option("FILE", options.files,
+                   "Data files, or folders: the files under them whose title names a kind")
+      ->required();
+  exporter
+      ->add_option("--format", options.format,
+                   "csv, json (one file) or jsonl (one JSON object per point); with many files "
+                   "each row starts with its file and kind")
       ->required()
-      ->check(CLI::IsMember({"csv", "json"}));
+      ->check(CLI::IsMember({"csv", "json", "jsonl"}));
   exporter->add_option("-o,--output", options.output, "Output file (default: standard output)");
   exporter->add_flag("--linear", options.linear, kLinearHelp);
   exporter->add_flag("--derived", options.derived, kDerivedHelp);

@@ -66,11 +66,14 @@ std::string ScratchDirectory() {
   return path.string();
 }
 
-ToolRun RunTool(const std::vector<std::string>& arguments) {
+namespace {
+
+// `program` is the start of the command line, quoted for the shell.
+ToolRun RunCommand(const std::string& program, const std::vector<std::string>& arguments) {
   const std::string scratch = ScratchDirectory();
   const std::string out = scratch + "/out.txt";
   const std::string err = scratch + "/err.txt";
-  std::string command = ToolCommand();
+  std::string command = program;
   for (const std::string& argument : arguments) command += " " + Quoted(argument);
   command += " >" + Quoted(out) + " 2>" + Quoted(err);
   ToolRun run;
@@ -79,6 +82,16 @@ ToolRun RunTool(const std::vector<std::string>& arguments) {
   run.err = pullfile::test::ReadWholeFile(err);
   std::filesystem::remove_all(scratch);
   return run;
+}
+
+}  // namespace
+
+ToolRun RunTool(const std::vector<std::string>& arguments) {
+  return RunCommand(ToolCommand(), arguments);
+}
+
+ToolRun RunToolCommand(const std::string& program, const std::vector<std::string>& arguments) {
+  return RunCommand(Quoted(program), arguments);
 }
 
 std::vector<std::string> Lines(const std::string& text) {
