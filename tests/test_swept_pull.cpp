@@ -258,7 +258,8 @@ TEST(SweptPull, NegativeDriveLevelsAreRefusedOnTheSweepLine) {
                 LineEnds::Lf);
   PlanRead read(file.path());
   ASSERT_EQ(read.status, 1);
-  EXPECT_EQ(read.Error(), "Not enough memory in swept pull file <" + std::string(file.path()) + ">");
+  EXPECT_EQ(read.Error(),
+            "Not enough memory in swept pull file <" + std::string(file.path()) + ">");
   ExpectNothingHeld(read);
   const SweepPlanDataOld& d = read.old;
   EXPECT_EQ(d.powerCount, -3);
