@@ -424,6 +424,17 @@ def _mark_compression(axes, names, data, points):
     first.legend(fontsize=8, loc="best", frameon=True, framealpha=0.9)
 
 
+SWEPT_COLOURS = ("#1f77b4", "#c0392b", "#2e8b3a")
+
+
+def _sidebands(data, name):
+    """The quantity and its upper and lower sideband values where the file
+    has them (I3 with I3_up and I3_lo): drawn in one panel, since their
+    difference is what an engineer looks for."""
+    return [name] + [key for key in (data.key(name + "_up"), data.key(name + "_lo"))
+                     if key is not None]
+
+
 def swept_figure(data, quantities=None):
     defaults = _DEFAULTS["tone" if isinstance(data, ToneSweep) else "swept"]
     names = choose_quantities(data, quantities, defaults)
@@ -431,7 +442,12 @@ def swept_figure(data, quantities=None):
     fig, axes = plt.subplots(len(names), 1, sharex=True, squeeze=False,
                              figsize=(7.5, 2.4 + 2.1 * len(names)))
     for ax, name in zip(axes[:, 0], names):
-        ax.plot(x, data[name], "o-", markersize=3.5, linewidth=1.4)
+        family = _sidebands(data, name)
+        for k, member in enumerate(family):
+            ax.plot(x, data[member], color=SWEPT_COLOURS[k % len(SWEPT_COLOURS)], markersize=3.5,
+                    linewidth=1.4, **line_style(k), label=member if len(family) > 1 else None)
+        if len(family) > 1:
+            ax.legend(fontsize=8, loc="best")
         ax.set_ylabel(axis_label(data, name))
         ax.grid(True, color="#d8d8d8", linewidth=0.6)
         if log:
@@ -486,22 +502,50 @@ def line_style(k):
     return {"linestyle": LINE_STYLES[k % len(LINE_STYLES)], "marker": MARKERS[k % len(MARKERS)]}
 
 
-def _curves(ax, x, y, groups, labels, xlabel, ylabel):
-    """One line per group, points in x order; at most ten in the legend."""
+def _curves(ax, x, y, groups, labels, xlabel, ylabel, compressed=None):
+    """One line per group, points in x order; at most ten in the legend.
+    compressed: for curves against drive, rows -> {level: CompressionPoint}
+    and the quantity's kind ("Pout" or "gain"), to mark P1dB and P3dB."""
     keys = sorted(set(groups))
     colours = plt.cm.viridis(np.linspace(0, 0.9, max(len(keys), 1)))
+    marked = set()
     for k, (colour, key) in enumerate(zip(colours, keys)):
         rows = [i for i, g in enumerate(groups) if g == key and np.isfinite(y[i])]
         rows.sort(key=lambda i: x[i])
         if rows:
             ax.plot(x[rows], y[rows], color=colour, markersize=3.5, linewidth=1.3,
                     **line_style(k), label=labels.get(key) if len(keys) <= 10 else None)
+        if rows and compressed is not None:
+            found, what = compressed[0](rows), compressed[1]
+            for level, point in found.items():
+                if point is None:
+                    continue
+                symbol, mark = COMPRESSION_MARKS.get(level, ("o", "#555555"))
+                ax.plot(point.drive, point.pout if what == "Pout" else point.gain, symbol,
+                        color=mark, markersize=7, markeredgecolor="white", zorder=5,
+                        label=None if level in marked else f"P{level:g}dB of each curve")
+                marked.add(level)
     ax.set_xlabel(xlabel)
     ax.set_ylabel(ylabel)
     ax.grid(True, color="#d8d8d8", linewidth=0.6)
-    if 1 < len(keys) <= 10:
-        ax.legend(fontsize=7, loc="best")
+    if 1 < len(keys) <= 10 or marked:
+        handles, texts = ax.get_legend_handles_labels()
+        order = sorted(range(len(texts)), key=lambda i: texts[i].endswith("of each curve"))
+        ax.legend([handles[i] for i in order], [texts[i] for i in order], fontsize=7, loc="best")
     return len(keys)
+
+
+def _compressed(data, name, x, rows):
+    """The compressed argument of _curves for a panel whose x is the
+    drive, or None."""
+    gain = compression.gain_name(data)
+    if data.linear or gain is None or "Pout" not in data or name not in ("Pout", gain):
+        return None
+    drive, pout, gains = x[rows], data["Pout"][rows], data[gain][rows]
+
+    def found(curve):
+        return compression.compression_points(drive[curve], pout[curve], gains[curve])
+    return found, "Pout" if name == "Pout" else "gain"
 
 
 def _plan_x_level(data):
@@ -547,7 +591,9 @@ def _current_plan_panel(ax, data, f, name):
     for r, g in zip(rows, groups):
         labels.setdefault(g, ", ".join(_step_label(data, j, r) for j in others))
     y = data[name][rows]
-    _curves(ax, x[rows], y, groups, labels, xlabel, axis_label(data, name))
+    drive = quantity == data.key("Pin_avail") if level is not None else False
+    _curves(ax, x[rows], y, groups, labels, xlabel, axis_label(data, name),
+            _compressed(data, name, x, rows) if drive else None)
     return {}
 
 
@@ -564,7 +610,8 @@ def _older_plan_panel(ax, data, f, name):
     labels = {}
     for r, g in zip(rows, groups):
         labels.setdefault(g, _older_label(data, r))
-    _curves(ax, x[rows], data[name][rows], groups, labels, xlabel, axis_label(data, name))
+    _curves(ax, x[rows], data[name][rows], groups, labels, xlabel, axis_label(data, name),
+            _compressed(data, name, x, rows) if "Pin_avail" in data else None)
     return {}
 
 

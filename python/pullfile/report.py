@@ -139,7 +139,7 @@ def _contour_levels(surface, levels, gamma, size):
             labels.append([round(place.real, 4), round(place.imag, 4)])
         if pieces:
             joined = _polyline([p[:, 0] + 1j * p[:, 1] for p in pieces])
-            drawn.append({"level": float(level), "x": joined["x"], "y": joined["y"],
+            drawn.append({"level": float(f"{level:.10g}"), "x": joined["x"], "y": joined["y"],
                           "labels": labels})
     return drawn
 

@@ -91,8 +91,9 @@ def draw_smith_chart(ax, avoid=None, z0=Z0):
     ax.text(-1.06, 0, "0", ha="right", va="center", **LABEL)
     # Upright and larger than the other labels: small, it reads as an 8.
     ax.text(1.05, 0, "∞", ha="left", va="center", **{**LABEL, "fontsize": 12})
-    ax.text(0.0, 0.0, f"Z0 = {z0:g} Ω", transform=ax.transAxes, ha="left", va="bottom",
-            fontsize=9, color="#303030", zorder=9)
+    ax.text(0.012, 0.012, f"Z0 = {z0:g} Ω", transform=ax.transAxes, ha="left", va="bottom",
+            fontsize=9, color="#303030", zorder=9,
+            bbox=dict(boxstyle="round,pad=0.2", fc="white", ec="none", alpha=0.9))
     ax.set_xlim(-1.16, 1.16)
     ax.set_ylim(-1.16, 1.16)
     ax.set_aspect("equal")

@@ -84,16 +84,35 @@ class AxesOfSweptPlots(unittest.TestCase):
                 finally:
                     plot.plt.close(fig)
 
+    def test_sideband_values_share_the_panel_of_their_quantity(self):
+        fig, _ = plot.swept_figure(pullfile.read(example("power_vs_tone_spacing.txt")),
+                                   ["I3", "C/I3"])
+        try:
+            panel, other = fig.axes
+            self.assertEqual([t.get_text() for t in panel.get_legend().get_texts()],
+                             ["I3", "I3_up", "I3_lo"])
+            styles = {(line.get_linestyle(), line.get_marker()) for line in panel.get_lines()}
+            self.assertEqual(len(styles), 3)
+            self.assertIsNone(other.get_legend())
+        finally:
+            plot.plt.close(fig)
+
     def test_curves_of_a_plan_differ_in_line_style_and_marker(self):
-        fig, _ = plot.plan_figure(pullfile.read(example("sweep_plan_older.txt")))
+        fig, _ = plot.plan_figure(pullfile.read(example("sweep_plan_older.txt")), "Gt")
         try:
             for ax in fig.axes:
-                lines = [line for line in ax.get_lines() if line.get_label()[0] != "_"]
+                lines = [line for line in ax.get_lines() if line.get_linestyle() != "None"]
                 self.assertGreaterEqual(len(lines), 4)
                 styles = [(line.get_linestyle(), line.get_marker()) for line in lines]
                 self.assertEqual(len(set(styles)), len(styles))
                 labels = [line.get_label() for line in lines]
                 self.assertTrue(all("Iq_out" in label for label in labels), labels)
+                # Every curve compresses 1 dB (Gt 14.39 to 12.12 dB at 2.11 GHz), none 3 dB.
+                marks = [line.get_marker() for line in ax.get_lines()
+                         if line.get_linestyle() == "None"]
+                self.assertEqual(marks, ["D"] * len(lines))
+                legend = [t.get_text() for t in ax.get_legend().get_texts()]
+                self.assertEqual(legend[-1], "P1dB of each curve")
         finally:
             plot.plt.close(fig)
 
