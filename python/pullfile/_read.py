@@ -12,6 +12,7 @@ from ctypes import byref, c_int32, create_string_buffer
 import numpy as np
 
 from . import _catalog as cat
+from . import _columns
 from . import _records as rec
 from ._library import library
 
@@ -295,15 +296,12 @@ class OlderSweepPlan(Data):
 # Conversion of the records
 
 
-def _quantity_indexes(catalog, points):
+def _quantity_indexes(catalog, table):
     """Catalog indexes the points carry: the present named entries that have
     a place in a point, and the gammas that the points fill."""
-    present = [i for i in range(106) if catalog.entries[i].present > 0
-               and cat.GETTERS[i] is not None and not 78 <= i < 98]
-    counts = [0, 0]
-    for point in points:
-        counts[0] = max(counts[0], point.sourceGammaCount)
-        counts[1] = max(counts[1], point.loadGammaCount)
+    present = np.flatnonzero(_columns.present(catalog) & _columns.SCALAR_PLACES).tolist()
+    counts = [int(table["sourceGammaCount"].max(initial=0)),
+              int(table["loadGammaCount"].max(initial=0))]
     gammas = []
     for side in (0, 1):
         # The fundamental always: layouts that give only fundamentals leave
@@ -325,28 +323,28 @@ def _user_columns(catalog):
 
 def _fill_quantities(data, catalog, points, measured=None):
     """Copies every quantity of the points into data.quantities.  points is
-    a list of MeasuredPoint; measured (a bool array) marks the points that
-    hold values, the others become NaN."""
-    for index in _quantity_indexes(catalog, points):
-        getter = cat.GETTERS[index]
-        complex_valued = 78 <= index < 98
-        values = np.array([getter(p) for p in points],
-                          dtype=complex if complex_valued else float)
-        if index in cat.LINEAR_STORED and not data.linear:
-            with np.errstate(divide="ignore", invalid="ignore"):
+    a list or ctypes array of MeasuredPoint; measured (a bool array) marks
+    the points that hold values, the others become NaN."""
+    table = _columns.point_table(points)
+    with np.errstate(divide="ignore", invalid="ignore"):
+        for index in _quantity_indexes(catalog, table):
+            values = _columns.quantity(table, index)
+            if index in cat.LINEAR_STORED and not data.linear:
                 values = 10.0 * np.log10(values)
-        name = cat.NAMES[index]
-        data.quantities[name] = values
-        data.units[name] = _linear_unit(cat.UNITS[index]) if (
-            index in cat.LINEAR_STORED and data.linear) else cat.UNITS[index]
+            name = cat.NAMES[index]
+            data.quantities[name] = values
+            data.units[name] = _linear_unit(cat.UNITS[index]) if (
+                index in cat.LINEAR_STORED and data.linear) else cat.UNITS[index]
     for k, name, unit in _user_columns(catalog):
         key = name if name not in data.quantities else f"User_{k + 1}"
-        data.quantities[key] = np.array([p.user[k] for p in points], dtype=float)
+        data.quantities[key] = table["user"][:, k].copy()
         data.units[key] = unit
     if measured is not None:
         for values in data.quantities.values():
             values[~measured] = np.nan
-    data.waves = [_waves(p.lsna) for p in points]
+    data.waves = [None] * len(points)
+    for k in np.flatnonzero((table["lsnaPairCount"] > 0) & (table["lsnaWaves"] != 0)):
+        data.waves[k] = _waves(points[k].lsna)
 
 
 def _linear_unit(unit):
@@ -398,7 +396,7 @@ def _read_fixed_pull(path, kind, linear):
         data.bias_mode = record.biasMode
         data.bias_vout, data.bias_iout = record.biasVout, record.biasIout
         data.bias_vin, data.bias_iin = record.biasVin, record.biasIin
-        points = [record.points[k] for k in range(max(record.pointCount, 0))]
+        points = _columns.point_array(record.points, record.pointCount)
         _fill_quantities(data, record.catalog, points)
         _add_pulled_gamma(data, points)
         return data
@@ -412,8 +410,8 @@ def _add_pulled_gamma(data, points):
     same."""
     name = data.pulled_gamma_name
     if name not in data.quantities:
-        getter = cat.GETTERS[cat.NAMES.index(name)]
-        data.quantities[name] = np.array([getter(p) for p in points], dtype=complex)
+        table = _columns.point_table(points)
+        data.quantities[name] = _columns.quantity(table, cat.NAMES.index(name))
         data.units[name] = "Real Imag"
 
 
