@@ -22,6 +22,7 @@ from ._library import ENVIRONMENT_SETTING, LibraryNotFound  # noqa: E402
 from ._read import (FIXED_PULL_KINDS, KINDS, BiasSweep, Data, FixedPull,  # noqa: E402
                     OlderSweepPlan, PowerSweep, PullfileError, PullfileWarning, SweepPlan,
                     SweepVariable, ToneSweep, detect_kind, read)
+from .many import Failure, ReadManyError, read_many  # noqa: E402
 
 __version__ = "1.0.0"
 
@@ -30,4 +31,5 @@ __all__ = [
     "FIXED_PULL_KINDS",
     "Data", "FixedPull", "PowerSweep", "BiasSweep", "ToneSweep", "SweepPlan",
     "OlderSweepPlan", "SweepVariable", "ENVIRONMENT_SETTING", "__version__",
+    "read_many", "ReadManyError", "Failure",
 ]
