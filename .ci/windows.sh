@@ -9,15 +9,15 @@
 #      pullfile.dll is one of the tests);
 #   4. the same files read by the Linux and by the Windows build: every
 #      record (every read function on every fixture, example and corpus
-#      file) and every number scan must come out bit for bit alike.
-# Builds go to build/windows and build/windows-native.
+#      file) and every number scan must come out bit for bit alike
+#      (.ci/same_records.sh).
+# Builds go to build/windows and build/native-digests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source .ci/same_records.sh
 
 JOBS=$(nproc)
-NATIVE=build/windows-native
 CROSS=build/windows
-INPUTS=(tests/fixtures examples fuzz/corpus)
 
 step() { echo; echo "=== $* ($(date -u +%H:%M:%S))"; }
 
@@ -44,22 +44,10 @@ step "test suite under Wine"
 timeout 15m ctest --preset windows -j"$JOBS" --timeout 300
 
 step "Linux and Windows read the same files alike"
-cmake -S . -B "$NATIVE" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPULLFILE_TOOLS=OFF >/dev/null
-timeout 10m cmake --build "$NATIVE" -j"$JOBS" --target record_digest scan_digest
-
-compare() {
-  local name=$1
-  shift
-  timeout 10m "$NATIVE/tests/windows/$name" "$@" >"$NATIVE/$name.linux.txt"
-  # The Windows program writes its standard output as text: CR LF.
-  timeout 10m wine "$CROSS/bin/$name.exe" "$@" | tr -d '\r' >"$NATIVE/$name.windows.txt"
-  if ! cmp -s "$NATIVE/$name.linux.txt" "$NATIVE/$name.windows.txt"; then
-    echo "$name: the Linux and the Windows builds differ:"
-    diff "$NATIVE/$name.linux.txt" "$NATIVE/$name.windows.txt" | head -40
-    return 1
-  fi
-  echo "$name: $(wc -l <"$NATIVE/$name.linux.txt") lines alike"
+build_native_digests
+# The Windows programs write their standard output as text: CR LF.
+run_windows() {
+  timeout 10m wine "$CROSS/bin/$1.exe" "${@:2}" | tr -d '\r'
 }
-compare record_digest "${INPUTS[@]}"
-compare scan_digest "${INPUTS[@]}"
+same_records_as_native windows run_windows
 timeout 2m wineserver --wait || true
