@@ -10,7 +10,9 @@
 #      one of the tests); a cross build leaves out the Python package's
 #      tests (the build machine's interpreter cannot load an aarch64
 #      library) and the installed-package test (it builds its host with the
-#      build machine's CMake package search);
+#      build machine's CMake package search); emulation runs several times
+#      slower, so the preset gives the time bounds of the resource tests a
+#      factor of ten (PULLFILE_TIME_FACTOR), as for unoptimised builds;
 #   3. the same files read by the x86-64 and by the aarch64 build: every
 #      record and every number scan must come out bit for bit alike
 #      (.ci/same_records.sh).

@@ -2,9 +2,9 @@
 // function, and prints one line per file and read kind: the result, a hash
 // of the record as read and of the record after its release (the walk of
 // record_walk.h: every byte but the pointers, and every block hung from the
-// record), and the message.  Built for Linux and for Windows from the same
-// tree, the two programs must print the same lines for the same files:
-// .ci/windows.sh runs both and compares.
+// record), and the message.  Built for every platform from the same tree,
+// the programs must print the same lines for the same files:
+// .ci/same_records.sh runs them and compares.
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>

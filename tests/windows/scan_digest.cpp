@@ -2,9 +2,9 @@
 // blank-separated token of the files under the directories it is given,
 // then random numerals and random strings from a fixed seed.  One line per
 // text: the text, and for "%lf", "%hd" and "%lf %lf" what was stored (as
-// bits) and how many characters were consumed.  The Linux and the Windows
-// build must print the same (.ci/windows.sh compares them); this is where
-// a conversion that leaned on the platform's C library would show.
+// bits) and how many characters were consumed.  Every build must print the
+// same (.ci/same_records.sh compares them); this is where a conversion that
+// leaned on the platform's C library would show.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
