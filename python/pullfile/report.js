@@ -166,15 +166,18 @@
       head.dataset.order = order;
       const body = table.tBodies[0];
       const rows = Array.from(body.rows);
+      // Numbers sort as numbers, other cells as text; cells without a value
+      // ("—") go last either way.
       const key = (row) => {
         const cell = row.cells[column];
-        return cell && cell.dataset.sort !== undefined ? Number(cell.dataset.sort)
-                                                       : (cell ? cell.textContent : "");
+        if (!cell || cell.textContent === "—") return null;
+        return cell.dataset.sort !== undefined ? Number(cell.dataset.sort) : cell.textContent;
       };
       rows.sort((a, b) => {
         const x = key(a), y = key(b);
-        const less = typeof x === "number" && typeof y === "number" ? x - y
-                                                                     : String(x).localeCompare(String(y));
+        if (x === null || y === null) return (x === null) - (y === null);
+        const numbers = typeof x === "number" && typeof y === "number";
+        const less = numbers ? x - y : String(x).localeCompare(String(y));
         return order === "ascending" ? less : -less;
       });
       rows.forEach((row) => body.appendChild(row));

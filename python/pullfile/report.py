@@ -22,8 +22,8 @@ import numpy as np
 
 from . import __version__, compression, read
 from . import plot as pictures
-from ._read import (BiasSweep, FixedPull, OlderSweepPlan, PowerSweep, PullfileError,
-                    PullfileWarning, SweepPlan, ToneSweep)
+from ._read import (TUNER_NAMES, BiasSweep, FixedPull, OlderSweepPlan, PowerSweep,
+                    PullfileError, PullfileWarning, SweepPlan, ToneSweep)
 from .smith import (FINE_VALUES, Z0, grid_curves, grid_labels, impedance_text, polar_text,
                      view_labels)
 from .surface import surface_of
@@ -413,6 +413,12 @@ def _points_table(data):
         for j, sweep in enumerate(data.sweeps):
             headers.append(html.escape(f"{sweep.name} step"))
             extra.append(lambda r, j=j: _count_cell(data.indices[r, j] + 1))
+    if isinstance(data, OlderSweepPlan):
+        headers += ["Tuner", "State", "Bias step", "Drive step"]
+        extra += [lambda r: _cell(TUNER_NAMES[data.tuner[r]]),
+                  lambda r: _count_cell(data.state[r] + 1),
+                  lambda r: _count_cell(data.bias_index[r] + 1),
+                  lambda r: _count_cell(data.power_index[r] + 1)]
     names = list(data.quantities)
     headers += [html.escape(n + (f" ({data.units[n]})" if data.units.get(n) not in
                                  ("", None, "Real Imag") else "")) for n in names]

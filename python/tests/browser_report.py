@@ -31,8 +31,6 @@ from pullfile.report import write_report  # noqa: E402
 from support import example_files  # noqa: E402
 
 SCREENSHOTS = os.environ.get("PULLFILE_SCREENSHOTS")
-# What the reading of an example leaves out is the read tests' business.
-warnings.simplefilter("ignore", pullfile.PullfileWarning)
 WAIT = 60  # seconds for a report to draw; a loaded 2-core machine takes a few
 
 
@@ -75,6 +73,8 @@ return {
 class ReportsInChromium(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
+        # What the reading of an example leaves out is the read tests' business.
+        warnings.simplefilter("ignore", pullfile.PullfileWarning)
         cls.folder = tempfile.TemporaryDirectory()
         cls.shots = SCREENSHOTS or cls.folder.name
         os.makedirs(cls.shots, exist_ok=True)
@@ -124,6 +124,7 @@ class ReportsInChromium(unittest.TestCase):
         self.assertEqual(state["markers"], int(np.isfinite(data.pulled_gamma).sum()))
         self.assertEqual(state["quantity"], "Pout")
         self.assertIn("Z0 = 50 Ω", state["annotations"])
+        self.check_hover(chart, data)
         contours = state["roles"].count("contour")
         self.assertGreater(contours, 0)
         self.assertEqual(set(state["quantities"]), {"Pout"})
@@ -134,6 +135,26 @@ class ReportsInChromium(unittest.TestCase):
         self.assertNotEqual(after["annotations"], state["annotations"])  # Eff's level labels
         self.assertEqual(after["markers"], state["markers"])
         self.assertIn("Eff", section.find_element("css selector", "p.optimum").text)
+
+    def check_hover(self, chart, data):
+        """The mouse on the first measured point shows all its quantities."""
+        from selenium.webdriver.common.action_chains import ActionChains
+
+        index = self.browser.execute_script(
+            "return arguments[0].data.filter(t => t.visible !== false)"
+            ".findIndex(t => t.meta && t.meta.role === 'measured')", chart)
+        group = chart.find_elements("css selector", ".scatterlayer .trace")[index]
+        point = group.find_elements("css selector", "path.point")[0]
+        ActionChains(self.browser).move_to_element(point).perform()
+        started = time.monotonic()
+        while not chart.find_elements("css selector", ".hoverlayer .hovertext"):
+            self.assertLess(time.monotonic() - started, 10, "no hover text")
+            time.sleep(0.05)
+        text = chart.find_element("css selector", ".hoverlayer .hovertext").text
+        for name in data.names:
+            if name != data.pulled_gamma_name:
+                self.assertIn(name, text)
+        self.assertIn("Z ", text)
 
     def check_curves(self, section, data):
         chart = section.find_element("css selector", "div.chart.curves")
