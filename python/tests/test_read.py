@@ -305,7 +305,8 @@ class MultiSweepFiles(unittest.TestCase):
         self.assertEqual((data.kind, data.announced_sweeps, len(data)), ("swept-pull", 2, 4))
         self.assertEqual(data.state.tolist(), [0, 0, 1, 1])
         np.testing.assert_allclose(data["Pout"], [30.48, 32.46, 30.18, 32.16], rtol=1e-12)
-        np.testing.assert_array_equal(data["ΓLd"], [-0.5826 + 0.2121j] * 2 + [-0.6065 + 0.1289j] * 2)
+        np.testing.assert_array_equal(data["ΓLd"],
+                                      [-0.5826 + 0.2121j] * 2 + [-0.6065 + 0.1289j] * 2)
 
     def test_what_a_reading_leaves_out_is_warned_about(self):
         cases = [
