@@ -7,19 +7,27 @@
 #   3. resource bounds in an optimised build: the 1 MB hostile inputs and
 #      every seed of every corpus within one second each;
 #   4. every seed of every corpus through every reader under
-#      AddressSanitizer and UndefinedBehaviorSanitizer, then a short
-#      libFuzzer run of every target (FUZZ_SECONDS each, default 60) with
-#      -rss_limit_mb=2048 -timeout=10; a single allocation above 320 MB
-#      (256 MB beyond the largest content) counts as a finding too.
+#      AddressSanitizer and UndefinedBehaviorSanitizer, then a libFuzzer
+#      run of every target, fed from memory (sweep_plan_file through a
+#      temporary file), as many at a time as there are cores: FUZZ_RUNS
+#      executions each (default one million), FUZZ_SECONDS at the most
+#      (default 900), with -rss_limit_mb=2048 -timeout=10; a single
+#      allocation above 320 MB (256 MB beyond the largest content) counts
+#      as a finding too.
 # Builds go to build/robustness-*; fuzz findings to build/robustness-fuzz/findings.
 # The figures of the run end up in build/robustness-summary.txt.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-FUZZ_SECONDS=${FUZZ_SECONDS:-60}
+FUZZ_RUNS=${FUZZ_RUNS:-1000000}
+FUZZ_SECONDS=${FUZZ_SECONDS:-900}
 JOBS=$(nproc)
 SUMMARY=build/robustness-summary.txt
-TARGETS=(fixed_pull power_sweep bias_sweep tone_sweep sweep_plan)
+TARGETS=(fixed_pull power_sweep bias_sweep tone_sweep sweep_plan sweep_plan_file)
+# The seed folder of a target: sweep_plan_file reads the sweep plan seeds
+# through a temporary file.
+CORPORA=(fixed_pull power_sweep bias_sweep tone_sweep sweep_plan)
+seeds() { [[ $1 == sweep_plan_file ]] && echo sweep_plan || echo "$1"; }
 
 step() { echo; echo "=== $* ($(date -u +%H:%M:%S))"; }
 
@@ -70,11 +78,11 @@ timeout 15m cmake --build build/robustness-release -j"$JOBS" --target bounded_re
 PULLFILE_TIME_FACTOR=1 timeout 10m build/robustness-release/tests/robustness/bounded_resources_test | tail -n 3
 for target in "${TARGETS[@]}"; do
   timeout 10m "build/robustness-release/fuzz/replay_$target" --max-seconds=1 \
-    $(printf 'fuzz/corpus/%s ' "${TARGETS[@]}")
+    $(printf 'fuzz/corpus/%s ' "${CORPORA[@]}")
 done
 echo "resource bounds: every 1 MB hostile input within 1 s and 256 MB of heap; every seed through every reader within 1 s" >>"$SUMMARY"
 
-step "fuzzing, ${FUZZ_SECONDS} s per target"
+step "fuzzing, ${FUZZ_RUNS} executions (at most ${FUZZ_SECONDS} s) per target"
 unset ASAN_OPTIONS UBSAN_OPTIONS
 configure build/robustness-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPULLFILE_FUZZ=ON \
   -DPULLFILE_TESTS=OFF -DPULLFILE_TOOLS=OFF
@@ -87,7 +95,7 @@ status=0
 for target in "${TARGETS[@]}"; do
   if ! timeout 10m "build/robustness-fuzz/fuzz/fuzz_$target" -runs=0 -rss_limit_mb=2048 \
       -malloc_limit_mb=320 -timeout=10 -artifact_prefix="$findings/${target}_" \
-      $(printf 'fuzz/corpus/%s ' "${TARGETS[@]}") >"build/robustness-fuzz/$target.all.log" 2>&1; then
+      $(printf 'fuzz/corpus/%s ' "${CORPORA[@]}") >"build/robustness-fuzz/$target.all.log" 2>&1; then
     status=1
     echo "FINDING in $target (all corpora):"
     grep -E "ERROR|SUMMARY|Test unit written|contract broken" "build/robustness-fuzz/$target.all.log" | head -n 20
@@ -95,20 +103,38 @@ for target in "${TARGETS[@]}"; do
 done
 echo "every seed of every corpus through every reader under AddressSanitizer: $([[ $status == 0 ]] && echo passed || echo FAILED)" \
   | tee -a "$SUMMARY"
-for target in "${TARGETS[@]}"; do
-  work="build/robustness-fuzz/corpus/$target"   # new inputs stay out of the repository
+# One libFuzzer run per target, as many at a time as there are cores: each
+# stops after FUZZ_RUNS executions, or after FUZZ_SECONDS at the latest.
+fuzz_target() {
+  local target=$1 work="build/robustness-fuzz/corpus/$1"   # new inputs stay out of the repository
   mkdir -p "$work"
+  timeout $((FUZZ_SECONDS + 120)) "build/robustness-fuzz/fuzz/fuzz_$target" \
+    -runs="$FUZZ_RUNS" -max_total_time="$FUZZ_SECONDS" -rss_limit_mb=2048 -malloc_limit_mb=320 \
+    -timeout=10 -print_final_stats=1 -artifact_prefix="$findings/${target}_" \
+    "$work" "fuzz/corpus/$(seeds "$target")" >"build/robustness-fuzz/$target.log" 2>&1
+  echo $? >"build/robustness-fuzz/$target.status"
+}
+running=0
+for target in "${TARGETS[@]}"; do
+  fuzz_target "$target" &
+  running=$((running + 1))
+  if ((running >= JOBS)); then
+    wait -n || true
+    running=$((running - 1))
+  fi
+done
+wait || true
+for target in "${TARGETS[@]}"; do
   log="build/robustness-fuzz/$target.log"
-  if ! timeout $((FUZZ_SECONDS + 120)) "build/robustness-fuzz/fuzz/fuzz_$target" \
-      -max_total_time="$FUZZ_SECONDS" -rss_limit_mb=2048 -malloc_limit_mb=320 -timeout=10 \
-      -print_final_stats=1 -artifact_prefix="$findings/${target}_" \
-      "$work" "fuzz/corpus/$target" >"$log" 2>&1; then
+  if [[ $(cat "build/robustness-fuzz/$target.status") != 0 ]]; then
     status=1
     echo "FINDING in $target:"
     grep -E "ERROR|SUMMARY|Test unit written|contract broken" "$log" | head -n 20
   fi
   runs=$(grep -Eo 'stat::number_of_executed_units: *[0-9]+' "$log" | grep -Eo '[0-9]+$' || echo '?')
-  echo "fuzz $target: $runs executions in ${FUZZ_SECONDS} s, findings: $(ls "$findings" | grep -c "^${target}_" || true)" \
+  rate=$(grep -Eo 'stat::average_exec_per_sec: *[0-9]+' "$log" | grep -Eo '[0-9]+$' || echo '?')
+  seconds=$(grep -Eo 'Done [0-9]+ runs in [0-9]+ second' "$log" | grep -Eo '[0-9]+ second' | grep -Eo '[0-9]+' || echo "$FUZZ_SECONDS")
+  echo "fuzz $target: $runs executions in $seconds s ($rate per second), findings: $(ls "$findings" | grep -c "^${target}_" || true)" \
     | tee -a "$SUMMARY"
 done
 

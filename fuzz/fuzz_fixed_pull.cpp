@@ -12,10 +12,10 @@ using namespace pullfile;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const int32_t kind = data[0] % 6;
-  fuzz::InputFile file(data + 1, size - 1);
   fuzz::ErrorBuffer error;
   auto record = fuzz::NewRecord<FixedPullData>();
-  error.Check(ReadFixedPullFile(kind, file.path(), record.get(), error.text()));
+  error.Check(
+      ReadFixedPullFrom(fuzz::InMemory(data + 1, size - 1), kind, record.get(), error.text()));
   test::Touch(*record);
   FreeFixedPullData(record.get());
   test::Touch(*record);

@@ -1,7 +1,8 @@
-// What every fuzz target shares: the readers take paths, so each input is
-// written to a temporary file first; and every read is checked against the
-// contract of the boundary (result 0 or 1, a NUL-terminated message inside
-// the host's buffer, empty on success).
+// What every fuzz target shares: the input handed to the read calls of the
+// boundary as bytes in memory (one target writes it to a temporary file
+// instead, so that opening a file stays covered); and every read is
+// checked against the contract of the boundary (result 0 or 1, a
+// NUL-terminated message inside the host's buffer, empty on success).
 #pragma once
 
 #include <cstddef>
@@ -9,7 +10,14 @@
 #include <memory>
 #include <string>
 
+#include "boundary/read_calls.h"
+
 namespace pullfile::fuzz {
+
+// The input as the bytes of a file that messages name "fuzz input".
+inline InputSource InMemory(const uint8_t* data, std::size_t size) {
+  return {"fuzz input", reinterpret_cast<const char*>(data), size};
+}
 
 // The input as a file, removed again when the object goes.
 class InputFile {

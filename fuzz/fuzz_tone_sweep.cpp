@@ -9,10 +9,9 @@
 using namespace pullfile;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  fuzz::InputFile file(data, size);
   fuzz::ErrorBuffer error;
   auto record = fuzz::NewRecord<ToneSweepData>();
-  error.Check(ReadToneSweepFile(file.path(), record.get(), error.text()));
+  error.Check(ReadToneSweepFrom(fuzz::InMemory(data, size), record.get(), error.text()));
   test::Touch(*record);
   FreeToneSweepData(record.get());
   test::Touch(*record);

@@ -1,8 +1,6 @@
 #include "core/catalog.h"
 
-#include <algorithm>
-#include <cstdio>
-#include <cstring>
+#include <cstddef>
 
 namespace pullfile {
 namespace {
@@ -45,47 +43,68 @@ constexpr NamedQuantity kHarmonicPolarEntries[8] = {
     {"\xE2Ld_3rd_mag", "Mag"},  {"\xE2Ld_3rd_pha", "Deg"},
 };
 
-// Every catalog name and unit fits its 13-byte field.
-void SetEntry(ParameterEntry& e, const char* name, const char* unit) {
-  std::memcpy(e.name, name, std::min(std::strlen(name), sizeof e.name - 1));
-  std::memcpy(e.unit, unit, std::min(std::strlen(unit), sizeof e.unit - 1));
+// Copies text into a field, cut to its size less the terminator (every
+// catalog name and unit fits).
+template <std::size_t N>
+constexpr void SetText(char (&field)[N], const char* text) {
+  for (std::size_t k = 0; k + 1 < N && text[k] != '\0'; ++k) field[k] = text[k];
+}
+
+constexpr void SetEntry(ParameterEntry& e, const char* name, const char* unit) {
+  SetText(e.name, name);
+  SetText(e.unit, unit);
 }
 
 // Complex gamma entries 78 + h (source) and 88 + h (load) of harmonic h + 1:
 // no suffix for the fundamental, "_2nd", "_3rd", then "_%dth".
-void SetGammaEntry(ParameterEntry& e, const char* side, int h) {
-  char name[16];
-  if (h == 0) {
-    std::snprintf(name, sizeof name, "\xE2%s", side);
-  } else if (h == 1) {
-    std::snprintf(name, sizeof name, "\xE2%s_2nd", side);
-  } else if (h == 2) {
-    std::snprintf(name, sizeof name, "\xE2%s_3rd", side);
-  } else {
-    std::snprintf(name, sizeof name, "\xE2%s_%dth", side, h + 1);
+constexpr void SetGammaEntry(ParameterEntry& e, const char* side, int h) {
+  char name[16] = "\xE2";
+  std::size_t n = 1;
+  for (const char* c = side; *c != '\0'; ++c) name[n++] = *c;
+  const char* suffix = h == 1 ? "_2nd" : h == 2 ? "_3rd" : h == 9 ? "_10th" : "_4th";
+  if (h >= 3 && h <= 8) {
+    name[n++] = '_';
+    name[n++] = char('0' + h + 1);
+    suffix = "th";
+  }
+  if (h != 0) {
+    for (const char* c = suffix; *c != '\0'; ++c) name[n++] = *c;
   }
   SetEntry(e, name, "Real Imag");
   e.isComplex = 1;
 }
 
-}  // namespace
+// "Puser_0" .. "Puser_24".
+constexpr void SetUserEntry(ParameterEntry& e, int k) {
+  char name[9] = "Puser_";
+  std::size_t n = 6;
+  if (k >= 10) name[n++] = char('0' + k / 10);
+  name[n] = char('0' + k % 10);
+  SetText(e.name, name);
+}
 
-void BuildParameterCatalog(ParameterCatalog* catalog) {
-  std::memset(catalog, 0, sizeof *catalog);
+constexpr ParameterCatalog MakeCatalog() {
+  ParameterCatalog catalog{};
   for (int i = 0; i < 78; ++i) {
-    SetEntry(catalog->entries[i], kScalarEntries[i].name, kScalarEntries[i].unit);
+    SetEntry(catalog.entries[i], kScalarEntries[i].name, kScalarEntries[i].unit);
   }
   for (int h = 0; h < PULLFILE_GAMMA_HARMONICS; ++h) {
-    SetGammaEntry(catalog->entries[entry::kSourceGamma + h], "Src", h);
-    SetGammaEntry(catalog->entries[entry::kLoadGamma + h], "Ld", h);
+    SetGammaEntry(catalog.entries[entry::kSourceGamma + h], "Src", h);
+    SetGammaEntry(catalog.entries[entry::kLoadGamma + h], "Ld", h);
   }
   for (int i = 0; i < 8; ++i) {
-    SetEntry(catalog->entries[entry::kSrc2ndMag + i], kHarmonicPolarEntries[i].name,
+    SetEntry(catalog.entries[entry::kSrc2ndMag + i], kHarmonicPolarEntries[i].name,
              kHarmonicPolarEntries[i].unit);
   }
-  for (int k = 0; k < PULLFILE_USER_PARAMETERS; ++k) {
-    std::snprintf(catalog->userEntries[k].name, sizeof catalog->userEntries[k].name, "Puser_%d", k);
-  }
+  for (int k = 0; k < PULLFILE_USER_PARAMETERS; ++k) SetUserEntry(catalog.userEntries[k], k);
+  return catalog;
 }
+
+// Built once, by the compiler: a read call copies it.
+constexpr ParameterCatalog kCatalog = MakeCatalog();
+
+}  // namespace
+
+void BuildParameterCatalog(ParameterCatalog* catalog) { *catalog = kCatalog; }
 
 }  // namespace pullfile

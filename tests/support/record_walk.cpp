@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 namespace pullfile::test {
@@ -62,6 +63,13 @@ void AppendArray(Sink& out, const T* values, int count) {
 // waves.
 template <class Sink, class Record>
 void WalkFixedPoints(Sink& out, const Record& data, int count) {
+  if constexpr (std::is_same_v<Sink, TouchSink>) {
+    // Touching reads the record where it stands: no copy is needed to
+    // leave the wave pointers out of a sum nobody compares.
+    AppendBytes(out, data);
+    for (int k = 0; k < count; ++k) AppendWaves(out, data.points[k].lsna);
+    return;
+  }
   auto copy = std::make_unique<Record>();
   std::memcpy(static_cast<void*>(copy.get()), &data, sizeof data);
   for (auto& point : copy->points) point.lsna.waves = nullptr;
