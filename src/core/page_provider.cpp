@@ -13,6 +13,7 @@ namespace {
 // fills it; one helper per this many bytes of block.
 constexpr std::size_t kChunk = std::size_t(1) << 20;
 constexpr std::size_t kBytesPerHelper = std::size_t(16) << 20;
+constexpr std::size_t kMostHelpers = 2;
 constexpr std::uintptr_t kPage = 4096;
 
 }  // namespace
@@ -21,8 +22,10 @@ void PageProvider::Start(void* block, std::size_t bytes) {
   Stop();
   if (block == nullptr || bytes < kLargeBlock) return;
   if (HugePagesAsked()) AdviseHugePages(block, bytes);
-  const int helpers =
-      int(std::min<std::size_t>(std::size_t(ReadThreads() - 1), bytes / kBytesPerHelper));
+  // A few helpers outrun any reader; more only contend for the system's
+  // page allocator with the threads that parse.
+  const int helpers = int(std::min<std::size_t>(
+      {std::size_t(ReadThreads() - 1), kMostHelpers, bytes / kBytesPerHelper}));
   if (helpers <= 0) {
     PopulatePages(block, bytes);
     return;

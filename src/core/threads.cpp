@@ -16,7 +16,7 @@ int ReadThreads() {
     }
   }
   const unsigned cores = std::thread::hardware_concurrency();
-  return std::clamp(int(cores), 1, kMaxReadThreads);
+  return std::clamp(int(cores), 1, kDefaultReadThreads);
 }
 
 bool HugePagesAsked() {

@@ -1,10 +1,13 @@
 // How many threads one read call may use: the machine's processors (at
-// most kMaxReadThreads), or PULLFILE_THREADS when the environment sets it
-// to a positive number (1: the calling thread alone).
+// most kDefaultReadThreads), or PULLFILE_THREADS when the environment sets
+// it to a positive number (at most kMaxReadThreads; 1: the calling thread
+// alone).  Beyond a few, a read gains little (the reading thread's own
+// work bounds it) and on a busy machine loses to waiting for its helpers.
 #pragma once
 
 namespace pullfile {
 
+constexpr int kDefaultReadThreads = 4;
 constexpr int kMaxReadThreads = 8;
 
 int ReadThreads();

@@ -33,6 +33,8 @@
 #include "core/scan.h"
 #include "core/text.h"
 #include "core/text_file.h"
+#include "core/threads.h"
+#include "sweep_plan/parallel_points.h"
 #include "sweep_plan/plan_lines.h"
 #include "sweep_plan/point_tree.h"
 #include "sweep_plan/sweep_plan.h"
@@ -88,7 +90,7 @@ void CopyBracketed(char (&destination)[20], const char* open) {
   if (char* close = std::strchr(destination, '>')) *close = '\0';
 }
 
-class CurrentPlanReader {
+class CurrentPlanReader : private PointLineParser {
  public:
   CurrentPlanReader(LineInput& input, const ParameterCatalog& catalog, SweepPlanData* data)
       : input_(input), catalog_(catalog), data_(*data) {}
@@ -284,6 +286,8 @@ class CurrentPlanReader {
   }
 
   int16_t ReadBlocks() {
+    parallel_ = TreeBlockOf(data_).points >= ParallelPointLines::kParallelFrom &&
+                lines_.Start(ReadThreads(), input_.budget());
     const int n = data_.frequencyCount;
     for (int f = 0; f < n; ++f) {
       if (!ReadBlockHead(f)) return 1;
@@ -359,23 +363,30 @@ class CurrentPlanReader {
     return true;
   }
 
+  // A large plan's point lines go to a pool of threads; the lines are read
+  // here either way, and the block's lines are all parsed on return.
   void ReadPoints(Subtree tree, const FrequencySteps& steps) {
     ForEachPoint(tree, steps, [&](MeasuredPoint& point) {
       if (!input_.Next()) {
         fileEnded_ = true;
         return false;
       }
-      ReadPointLine(point);
+      if (parallel_) {
+        lines_.Add(input_.line().text, input_.line().length, &point);
+      } else {
+        ParsePointLine(text(), point);
+      }
       return true;
     });
+    if (parallel_) lines_.Finish();
   }
 
   // "1 0.50 0.10 0.30 -0.20 1.900 10.00 ...": the measured flag, the
   // source and load pairs, then the data columns.  An unmeasured point's
   // line carries nothing else of use.  The point is still all zero as the
   // tree was built (each point is reached once), so nothing is cleared.
-  void ReadPointLine(MeasuredPoint& point) {
-    const char* cursor = text();
+  void ParsePointLine(const char* line, MeasuredPoint& point) const override {
+    const char* cursor = line;
     double flag = 0.0;
     ReadNextNumber(&cursor, &flag);
     if (!RoundedCount(flag, &point.valid)) point.valid = std::isnan(flag) ? 0 : 1;
@@ -428,6 +439,8 @@ class CurrentPlanReader {
   bool fileEnded_ = false;
   bool treeKept_ = false;
   PageProvider pages_;
+  bool parallel_ = false;
+  ParallelPointLines lines_{*this};
 };
 
 }  // namespace

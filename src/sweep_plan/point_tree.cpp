@@ -163,7 +163,7 @@ int16_t BuildPointTree(SweepPlanData* data, const StepTable& steps, AllocationBu
 TreeBlock TreeBlockOf(const SweepPlanData& data) {
   if (data.points == nullptr) return {};
   TreeHead* head = HeadOf(data);
-  return {head, std::size_t(head->bytes)};
+  return {head, std::size_t(head->bytes), head->pointCount};
 }
 
 void NoteWaveData(SweepPlanData* data) {

@@ -54,6 +54,7 @@ bool ForEachPoint(typename LevelArray<Level>::Type array, const FrequencySteps& 
 struct TreeBlock {
   void* begin = nullptr;
   std::size_t bytes = 0;
+  std::uint64_t points = 0;
 };
 TreeBlock TreeBlockOf(const SweepPlanData& data);
 

@@ -1,8 +1,9 @@
 // Records of large files are built with helper threads that provide their
-// pages ahead of the reader, and one block per plan tree.  Whatever the
-// number of threads and whichever allocation fails, a read must give the
-// same record, result and message: whole files, files cut in a block,
-// files with a fault in a late block, with wave data and over-long lines.
+// pages ahead of the reader, one block per plan tree, and a large plan's
+// point lines are parsed by several threads.  Whatever the number of
+// threads and whichever allocation fails, a read must give the same
+// record, result and message: whole files, files cut in a block, files
+// with a fault in a late block, with wave data and over-long lines.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -41,8 +42,9 @@ std::string Decimal(double value) {
   return text;
 }
 
-// A current-layout plan of frequencies x 50 load states x 50 powers: its
-// tree takes 35 MB for 12 frequencies, enough for several helpers.
+// A current-layout plan of frequencies x 50 load states x 50 powers: 21
+// frequencies make 52,500 points (62 MB of tree), enough for the point
+// lines to be parsed in parallel.
 std::string LargePlan(int frequencies, bool waves) {
   std::string text =
       "Power sweep plan data file\n! large plan\nDate/time: 12/22/2026 04:30:00\n"
@@ -108,8 +110,8 @@ struct Variant {
 };
 
 std::vector<Variant> Variants() {
-  const std::string plan = LargePlan(12, false);
-  const std::string waves = LargePlan(12, true);
+  const std::string plan = LargePlan(21, false);
+  const std::string waves = LargePlan(21, true);
   const std::string fixed = LargeFixedPull();
   std::string mismatch = plan;
   mismatch.replace(mismatch.rfind("Frequency = 1.9100"), 18, "Frequency = 1.9900");
