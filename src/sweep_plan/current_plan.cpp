@@ -104,6 +104,7 @@ class CurrentPlanReader : private PointLineParser {
     // Any other failure (a cut file, a count beyond the record, memory)
     // leaves no tree behind.
     const int16_t status = ReadPlan();
+    lines_.Finish();
     pages_.Stop();
     if (status != 0 && !treeKept_) ReleaseSweepPlanData(&data_);
     return status;
@@ -364,8 +365,13 @@ class CurrentPlanReader : private PointLineParser {
   }
 
   // A large plan's point lines go to a pool of threads; the lines are read
-  // here either way, and the block's lines are all parsed on return.
+  // here either way.  The wave data that follows needs its points parsed.
   void ReadPoints(Subtree tree, const FrequencySteps& steps) {
+    BlockColumns& columns = parallel_ ? lines_.BeginBlock() : columns_;
+    columns.catalog = data_.catalog;
+    columns.map = map_;
+    columns.sourcePairs = sourcePairs_;
+    columns.loadPairs = loadPairs_;
     ForEachPoint(tree, steps, [&](MeasuredPoint& point) {
       if (!input_.Next()) {
         fileEnded_ = true;
@@ -374,18 +380,19 @@ class CurrentPlanReader : private PointLineParser {
       if (parallel_) {
         lines_.Add(input_.line().text, input_.line().length, &point);
       } else {
-        ParsePointLine(text(), point);
+        ParsePointLine(text(), columns, point);
       }
       return true;
     });
-    if (parallel_) lines_.Finish();
+    if (parallel_ && lsna_.pairCount > 0) lines_.Finish();
   }
 
   // "1 0.50 0.10 0.30 -0.20 1.900 10.00 ...": the measured flag, the
   // source and load pairs, then the data columns.  An unmeasured point's
   // line carries nothing else of use.  The point is still all zero as the
   // tree was built (each point is reached once), so nothing is cleared.
-  void ParsePointLine(const char* line, MeasuredPoint& point) const override {
+  void ParsePointLine(const char* line, const BlockColumns& columns,
+                      MeasuredPoint& point) const override {
     const char* cursor = line;
     double flag = 0.0;
     ReadNextNumber(&cursor, &flag);
@@ -393,13 +400,13 @@ class CurrentPlanReader : private PointLineParser {
     if (point.valid == 0) return;
     Complex source[PULLFILE_GAMMA_HARMONICS] = {};
     Complex load[PULLFILE_GAMMA_HARMONICS] = {};
-    ReadPairs(&cursor, source, sourcePairs_);
-    ReadPairs(&cursor, load, loadPairs_);
-    ParseDataLine(data_.catalog, map_, cursor, &point);
-    point.sourceGammaCount = sourcePairs_;
-    point.loadGammaCount = loadPairs_;
-    std::copy(source, source + std::max<int>(sourcePairs_, 0), point.sourceGamma);
-    std::copy(load, load + std::max<int>(loadPairs_, 0), point.loadGamma);
+    ReadPairs(&cursor, source, columns.sourcePairs);
+    ReadPairs(&cursor, load, columns.loadPairs);
+    ParseDataLine(columns.catalog, columns.map, cursor, &point);
+    point.sourceGammaCount = columns.sourcePairs;
+    point.loadGammaCount = columns.loadPairs;
+    std::copy(source, source + std::max<int>(columns.sourcePairs, 0), point.sourceGamma);
+    std::copy(load, load + std::max<int>(columns.loadPairs, 0), point.loadGamma);
   }
 
   static void ReadPairs(const char** cursor, Complex* pairs, int count) {
@@ -440,6 +447,7 @@ class CurrentPlanReader : private PointLineParser {
   bool treeKept_ = false;
   PageProvider pages_;
   bool parallel_ = false;
+  BlockColumns columns_;  // of the block being read, when read alone
   ParallelPointLines lines_{*this};
 };
 

@@ -8,8 +8,8 @@
 
 namespace pullfile {
 
-// Up to kLines point lines, their texts one after another.  Every line fits
-// an empty batch.
+// Up to kLines point lines of one block, their texts one after another.
+// Every line fits an empty batch.
 struct ParallelPointLines::Batch {
   static constexpr int kLines = 64;
   static constexpr std::size_t kTextBytes = 4 * LineBuffer::kCapacity;
@@ -17,7 +17,14 @@ struct ParallelPointLines::Batch {
   std::uint32_t offsets[kLines];
   MeasuredPoint* points[kLines];
   int count;
+  int block;
   std::size_t used;
+};
+
+// The pool's memory: one block from the library's allocator.
+struct ParallelPointLines::Shared {
+  Batch batches[kBatches];
+  BlockColumns columns[kBlocks];
 };
 
 ParallelPointLines::~ParallelPointLines() {
@@ -27,15 +34,15 @@ ParallelPointLines::~ParallelPointLines() {
   }
   workReady_.notify_all();
   for (int i = 0; i < helperCount_; ++i) helpers_[i].join();
-  ReleaseBlock(batches_);
+  ReleaseBlock(shared_);
 }
 
 bool ParallelPointLines::Start(int threads, AllocationBudget& budget) {
-  if (threads < 2 || batches_ != nullptr) return false;
-  batchCount_ = 4 * threads;
-  batches_ = AllocateArray<Batch>(budget, Charge::kFormatBound, std::size_t(batchCount_));
-  if (batches_ == nullptr) return false;  // memory for the pool: read alone
-  for (int b = 0; b < batchCount_; ++b) freeBatches_[freeCount_++] = b;
+  if (threads < 2 || shared_ != nullptr) return false;
+  shared_ = AllocateArray<Shared>(budget, Charge::kFormatBound, 1);
+  if (shared_ == nullptr) return false;  // no memory for the pool: read alone
+  for (int b = 0; b < kBatches; ++b) freeBatches_[freeCount_++] = b;
+  block_ = kBlocks - 1;
   for (; helperCount_ < threads - 1; ++helperCount_) {
     try {
       helpers_[helperCount_] = std::thread([this] { Work(); });
@@ -46,30 +53,36 @@ bool ParallelPointLines::Start(int threads, AllocationBudget& budget) {
   return true;
 }
 
+BlockColumns& ParallelPointLines::BeginBlock() {
+  if (current_ >= 0) Submit();
+  const int next = (block_ + 1) % kBlocks;
+  std::unique_lock<std::mutex> lock(mutex_);
+  // The columns are reused only when no line of their last block waits.
+  while (pending_[next] != 0) {
+    if (!ParseOneReady(lock)) batchDone_.wait(lock);
+  }
+  block_ = next;
+  return shared_->columns[next];
+}
+
 void ParallelPointLines::Add(const char* text, std::size_t length, MeasuredPoint* point) {
   if (current_ >= 0) {
-    const Batch& batch = batches_[current_];
+    const Batch& batch = shared_->batches[current_];
     if (batch.count == Batch::kLines || batch.used + length + 1 > Batch::kTextBytes) Submit();
   }
   if (current_ < 0) {
     std::unique_lock<std::mutex> lock(mutex_);
-    // No free batch: parse a ready one here, or wait for a helper's.
     while (freeCount_ == 0) {
-      int ready = 0;
-      if (TakeReady(&ready)) {
-        lock.unlock();
-        ParseBatch(ready);
-        lock.lock();
-        freeBatches_[freeCount_++] = ready;
-      } else {
-        batchDone_.wait(lock);
-      }
+      if (!ParseOneReady(lock)) batchDone_.wait(lock);
     }
     current_ = freeBatches_[--freeCount_];
-    batches_[current_].count = 0;
-    batches_[current_].used = 0;
+    ++pending_[block_];
+    Batch& batch = shared_->batches[current_];
+    batch.count = 0;
+    batch.used = 0;
+    batch.block = block_;
   }
-  Batch& batch = batches_[current_];
+  Batch& batch = shared_->batches[current_];
   std::memcpy(batch.text + batch.used, text, length);
   batch.text[batch.used + length] = '\0';
   batch.offsets[batch.count] = std::uint32_t(batch.used);
@@ -79,27 +92,18 @@ void ParallelPointLines::Add(const char* text, std::size_t length, MeasuredPoint
 }
 
 void ParallelPointLines::Finish() {
+  if (shared_ == nullptr) return;
   if (current_ >= 0) Submit();
   std::unique_lock<std::mutex> lock(mutex_);
-  for (;;) {
-    int ready = 0;
-    if (TakeReady(&ready)) {
-      lock.unlock();
-      ParseBatch(ready);
-      lock.lock();
-      freeBatches_[freeCount_++] = ready;
-    } else if (parsing_ == 0) {
-      return;
-    } else {
-      batchDone_.wait(lock);
-    }
+  while (readyCount_ > 0 || parsing_ > 0) {
+    if (!ParseOneReady(lock)) batchDone_.wait(lock);
   }
 }
 
 void ParallelPointLines::Submit() {
   {
     const std::lock_guard<std::mutex> lock(mutex_);
-    ready_[(readyFirst_ + readyCount_) % batchCount_] = current_;
+    ready_[(readyFirst_ + readyCount_) % kBatches] = current_;
     ++readyCount_;
   }
   current_ = -1;
@@ -109,16 +113,32 @@ void ParallelPointLines::Submit() {
 bool ParallelPointLines::TakeReady(int* batch) {
   if (readyCount_ == 0) return false;
   *batch = ready_[readyFirst_];
-  readyFirst_ = (readyFirst_ + 1) % batchCount_;
+  readyFirst_ = (readyFirst_ + 1) % kBatches;
   --readyCount_;
   return true;
 }
 
+bool ParallelPointLines::ParseOneReady(std::unique_lock<std::mutex>& lock) {
+  int ready = 0;
+  if (!TakeReady(&ready)) return false;
+  lock.unlock();
+  ParseBatch(ready);
+  lock.lock();
+  BatchDone(ready);
+  return true;
+}
+
 void ParallelPointLines::ParseBatch(int b) {
-  const Batch& batch = batches_[b];
+  const Batch& batch = shared_->batches[b];
+  const BlockColumns& columns = shared_->columns[batch.block];
   for (int i = 0; i < batch.count; ++i) {
-    parser_.ParsePointLine(batch.text + batch.offsets[i], *batch.points[i]);
+    parser_.ParsePointLine(batch.text + batch.offsets[i], columns, *batch.points[i]);
   }
+}
+
+void ParallelPointLines::BatchDone(int b) {
+  --pending_[shared_->batches[b].block];
+  freeBatches_[freeCount_++] = b;
 }
 
 void ParallelPointLines::Work() {
@@ -131,7 +151,7 @@ void ParallelPointLines::Work() {
       ParseBatch(ready);
       lock.lock();
       --parsing_;
-      freeBatches_[freeCount_++] = ready;
+      BatchDone(ready);
       batchDone_.notify_all();
     } else if (stopping_) {
       return;

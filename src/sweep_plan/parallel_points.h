@@ -3,8 +3,8 @@
 // file and every structural error are found in file order, as a single
 // thread finds them) and hands each point line, copied, to a pool that
 // parses it into its point.  Parsing a point line depends only on the
-// line and on the block's column map, which stays unchanged until the
-// block's lines are all parsed (Finish), and writes only its own point.
+// line and on its block's columns, of which the pool keeps a copy for as
+// long as lines of that block wait, and writes only its own point.
 #pragma once
 
 #include <condition_variable>
@@ -13,17 +13,27 @@
 #include <mutex>
 #include <thread>
 
+#include "core/header_map.h"
 #include "core/memory.h"
 #include "core/threads.h"
 #include "pullfile/pullfile.h"
 
 namespace pullfile {
 
-// What parses one point line into its point; called from several threads
-// at once, so it must read nothing that changes meanwhile.
+// What the point lines of one block are parsed by.
+struct BlockColumns {
+  ParameterCatalog catalog;
+  ColumnMap map;
+  int16_t sourcePairs = 0;
+  int16_t loadPairs = 0;
+};
+
+// Parses one point line into its point; called from several threads at
+// once.
 class PointLineParser {
  public:
-  virtual void ParsePointLine(const char* text, MeasuredPoint& point) const = 0;
+  virtual void ParsePointLine(const char* line, const BlockColumns& columns,
+                              MeasuredPoint& point) const = 0;
 
  protected:
   ~PointLineParser() = default;
@@ -37,6 +47,7 @@ class ParallelPointLines {
   explicit ParallelPointLines(const PointLineParser& parser) : parser_(parser) {}
   ParallelPointLines(const ParallelPointLines&) = delete;
   ParallelPointLines& operator=(const ParallelPointLines&) = delete;
+  // Waits for the helpers to end.
   ~ParallelPointLines();
 
   // Takes the pool's memory (of a fixed size) and starts helpers when the
@@ -44,29 +55,41 @@ class ParallelPointLines {
   // otherwise.
   bool Start(int threads, AllocationBudget& budget);
 
+  // The columns for the lines of the next block, for the caller to fill
+  // before the block's first Add.
+  BlockColumns& BeginBlock();
   // Queues one point line (text of length bytes) for its point.
   void Add(const char* text, std::size_t length, MeasuredPoint* point);
-  // Returns when every queued line is parsed; the caller's thread helps.
+  // Returns when every queued line is parsed; the calling thread helps.
   void Finish();
 
  private:
   struct Batch;
+  struct Shared;
+  static constexpr int kBatches = 4 * kMaxReadThreads;
+  static constexpr int kBlocks = 4;  // blocks whose lines may wait at once
+
   void Submit();
-  void ParseBatch(int batch);
   bool TakeReady(int* batch);  // with mutex_ held
+  // Parses a ready batch in this thread; false when none is ready.
+  bool ParseOneReady(std::unique_lock<std::mutex>& lock);
+  void ParseBatch(int batch);
+  void BatchDone(int batch);  // with mutex_ held
   void Work();
 
   const PointLineParser& parser_;
-  Batch* batches_ = nullptr;
-  int batchCount_ = 0;
+  Shared* shared_ = nullptr;
   int current_ = -1;  // the batch being filled, or -1
-  // Free and ready batches, as stacks and a ring of batch indexes.
-  int freeBatches_[4 * kMaxReadThreads] = {};
+  int block_ = 0;     // the columns of the lines being added
+  // Free batches as a stack, ready ones as a ring, by index; the batches
+  // of each block's columns not yet parsed.
+  int freeBatches_[kBatches] = {};
   int freeCount_ = 0;
-  int ready_[4 * kMaxReadThreads] = {};
+  int ready_[kBatches] = {};
   int readyFirst_ = 0;
   int readyCount_ = 0;
-  int parsing_ = 0;  // batches taken by helpers and not yet done
+  int parsing_ = 0;
+  int pending_[kBlocks] = {};
   bool stopping_ = false;
   std::mutex mutex_;
   std::condition_variable workReady_;
