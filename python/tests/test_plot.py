@@ -383,6 +383,24 @@ class MarksOfTheOptima(unittest.TestCase):
         estimated = [t for t in texts if t.startswith("estimated optimum")]
         self.assertEqual([t.split()[2] for t in estimated], ["Pout", "Eff"])
 
+    def test_marks_at_one_place_are_set_side_by_side(self):
+        # Pout and Gt (Pout less a fixed drive) have the same estimated optimum.
+        data = pullfile.read(example("load_pull.txt"))
+        fig, details = plot.fixed_pull_figure(data, ["Pout", "Gt"])
+        try:
+            self.assertAlmostEqual(details["Pout"]["optimum"][1], details["Gt"]["optimum"][1],
+                                   places=6)
+            fig.canvas.draw()
+            ax = fig.axes[-1]
+            marks = [line for line in ax.get_lines() if line.get_marker() in ("*", "P")]
+            self.assertEqual([m.get_marker() for m in marks].count("P"), 2)
+            places = [m.get_transform().transform(m.get_xydata())[0] for m in marks]
+            gaps = [np.hypot(*(a - b)) for i, a in enumerate(places) for b in places[i + 1:]]
+            size = max(m.get_markersize() for m in marks) * fig.dpi / 72
+            self.assertGreater(min(gaps), 0.6 * size)  # none hides another
+        finally:
+            plot.plt.close(fig)
+
     def test_impedances_at_the_reference_impedance(self):
         cases = [(0j, 50.0, "50.0 + j0.0 Ω"), (0.5j, 50.0, "30.0 + j40.0 Ω"),
                  (-0.5j, 50.0, "30.0 − j40.0 Ω"), (0.5j, 25.0, "15.0 + j20.0 Ω")]
