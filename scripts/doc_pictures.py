@@ -58,8 +58,9 @@ def report_screenshot():
     folder = tempfile.mkdtemp()
     try:
         page = os.path.join(folder, "report.html")
-        write_report([os.path.join(EXAMPLES, n) for n in ("load_pull.txt",
-                                                          "swept_power_single.txt")], page)
+        os.chdir(TOP)  # the report names the files as given: examples/...
+        write_report([os.path.join("examples", n) for n in ("load_pull.txt",
+                                                            "swept_power_single.txt")], page)
         options = Options()
         options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
         for argument in ("--headless=new", "--no-sandbox", "--disable-gpu",
