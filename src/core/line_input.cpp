@@ -83,6 +83,13 @@ bool LineInput::ScanCountOrRefuse(const char* text, int16_t* value, const char* 
   return count.fits || RefuseCount(count, what, most);
 }
 
+bool LineInput::RequireCountAfter(char separator, int16_t* value, const char* what, int most,
+                                  const char* missing) {
+  const char* count = After(text(), separator);
+  if (count == nullptr) return missing != nullptr ? FailNaming(missing) : FailAtEnd();
+  return ScanCountOrRefuse(count, value, what, most);
+}
+
 bool LineInput::SkipComments() {
   do {
     if (!Next()) return false;

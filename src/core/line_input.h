@@ -103,6 +103,12 @@ class LineInput {
   // a position), refused as above when it does not fit.
   [[nodiscard]] bool ScanCountOrRefuse(const char* text, int16_t* value, const char* what,
                                        int most = INT16_MAX);
+  // The count after the first separator ("Frequencies = 2", "Swept I_out,
+  // 3") of the current line into *value, refused as above.  Without the
+  // separator: missing (a format whose only argument is the path) when
+  // given, the end message otherwise.
+  [[nodiscard]] bool RequireCountAfter(char separator, int16_t* value, const char* what,
+                                       int most = INT16_MAX, const char* missing = nullptr);
 
   const char* text() const { return line_.c_str(); }
   const LineBuffer& line() const { return line_; }

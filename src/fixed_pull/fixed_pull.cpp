@@ -25,6 +25,7 @@
 #include "core/data_line.h"
 #include "core/error_text.h"
 #include "core/header_map.h"
+#include "core/line_fields.h"
 #include "core/line_input.h"
 #include "core/lsna.h"
 #include "core/memory.h"
@@ -32,6 +33,7 @@
 #include "core/scan.h"
 #include "core/text.h"
 #include "core/text_file.h"
+#include "core/user_block.h"
 
 namespace pullfile {
 namespace {
@@ -118,17 +120,11 @@ class FixedPullReader {
     if (!NextLine()) return false;
     if (!Contains(text(), "bias")) return true;
     if (const char* mode = FindNoCase(text(), "mode")) ScanShort(mode + 4, &data_.biasMode);
-    ScanAfterKeyword("Vout=", &data_.biasVout);
-    ScanAfterKeyword("Iout=", &data_.biasIout);
-    ScanAfterKeyword("Vin=", &data_.biasVin);
-    ScanAfterKeyword("Iin=", &data_.biasIin);
+    ScanAfterKeyword(text(), "Vout=", &data_.biasVout);
+    ScanAfterKeyword(text(), "Iout=", &data_.biasIout);
+    ScanAfterKeyword(text(), "Vin=", &data_.biasVin);
+    ScanAfterKeyword(text(), "Iin=", &data_.biasIin);
     return NextLine();
-  }
-
-  void ScanAfterKeyword(const char* keyword, double* value) {
-    if (const char* found = FindNoCase(text(), keyword)) {
-      ScanDouble(found + std::strlen(keyword), value);
-    }
   }
 
   bool ReadDateAndFrequency() {
@@ -144,80 +140,15 @@ class FixedPullReader {
     return NextLine();
   }
 
+  // "Measured Parameters" or "User params = 3" / "User 3", then "User
+  // names: ..." and "User units: ..."; names without a count declare as
+  // many entries as they name.
   bool ReadUserParameters() {
-    ParameterCatalog& c = data_.catalog;
-    c.userCount = 0;
-    if (Contains(text(), "Measured Parameters")) {
-      if (!NextLine()) return false;
-    } else if (const char* user = FindNoCase(text(), "User")) {
-      int16_t count = 0;
-      if (!in_.ScanCountOrRefuse(Contains(text(), "User params") ? After(text(), '=') : user + 4,
-                                 &count, "user parameters", PULLFILE_USER_PARAMETERS)) {
-        return false;
-      }
-      if (!SetUserCount(count)) return false;
-      DeclareUserEntries();
-      if (!NextLine()) return false;
-    }
-    if (c.userCount == 0) ClearUserEntries(0);
-    return ReadUserNames() && ReadUserUnits();
-  }
-
-  bool SetUserCount(int count) {
-    if (count > PULLFILE_USER_PARAMETERS) {
-      return in_.Fail("Error reading %s <%.*s>: %d user parameters, at most %d", in_.kind(),
-                      PathText{in_.path()}, count, PULLFILE_USER_PARAMETERS);
-    }
-    data_.catalog.userCount = int16_t(count < 0 ? 0 : count);
-    return true;
-  }
-
-  // Entries below the count take the working catalog's entry, raised and
-  // with empty name and unit; the others are lowered and emptied.
-  void DeclareUserEntries() {
-    ParameterCatalog& c = data_.catalog;
-    for (int i = 0; i < c.userCount; ++i) {
-      c.userEntries[i] = catalog_.userEntries[i];
-      Raise(c.userEntries[i]);
-      c.userEntries[i].name[0] = c.userEntries[i].unit[0] = '\0';
-    }
-    ClearUserEntries(c.userCount);
-  }
-
-  void ClearUserEntries(int from) {
-    for (int i = from; i < PULLFILE_USER_PARAMETERS; ++i) {
-      ParameterEntry& e = data_.catalog.userEntries[i];
-      Lower(e);
-      e.name[0] = e.unit[0] = '\0';
-    }
-  }
-
-  bool ReadUserNames() {
-    ParameterCatalog& c = data_.catalog;
-    if (!Contains(text(), "User names:")) {
-      for (int i = 0; i < c.userCount; ++i) {
-        std::snprintf(c.userEntries[i].name, sizeof c.userEntries[i].name, "User_%d", i + 1);
-      }
-      return true;
-    }
-    const char* cursor = After(text(), ':');
-    // Names without a count line declare as many entries as they name,
-    // but these are not marked present.
-    if (c.userCount == 0 && !SetUserCount(CountWords(cursor))) return false;
-    for (int i = 0; i < c.userCount; ++i) {
-      TakeToken(&cursor, c.userEntries[i].name, sizeof c.userEntries[i].name);
-    }
-    return NextLine();
-  }
-
-  bool ReadUserUnits() {
-    ParameterCatalog& c = data_.catalog;
-    if (!Contains(text(), "User units:")) return true;
-    const char* cursor = After(text(), ':');
-    for (int i = 0; i < c.userCount; ++i) {
-      TakeToken(&cursor, c.userEntries[i].unit, sizeof c.userEntries[i].unit);
-    }
-    return NextLine();
+    UserBlockRules rules;
+    rules.count = CountRule::kParamsOrWord;
+    rules.measuredParameters = true;
+    rules.namesCount = true;
+    return ReadUserBlock(in_, rules, catalog_, data_.catalog) == UserBlock::kRead;
   }
 
   bool ReadLsnaAnnouncement() { return pullfile::ReadLsnaAnnouncement(in_, &lsna_); }
@@ -283,15 +214,12 @@ class FixedPullReader {
   // One named coefficient of the gamma line: 'Load_2nd (0.5 0.6)' on a
   // "Gamma_dut" line, 'Load_2nd: 0.5 0.6' otherwise.
   void ReadFixedGamma(int16_t side, int16_t h, bool dutLine, int16_t& count, Complex& value) {
-    char name[24];
-    BuildHarmonicName(side, h, name);
     if (dutLine) {
-      const char* token = FindToken(text(), name);
-      if (token == nullptr) return;
-      count = int16_t(h + 1);
-      if (const char* open = After(token, '(')) ScanPair(open, &value);
+      ReadNamedGamma(text(), side, h, count, value);
       return;
     }
+    char name[24];
+    BuildHarmonicName(side, h, name);
     std::strcat(name, ":");
     const char* found = FindNoCase(text(), name);
     if (found == nullptr) return;

@@ -34,6 +34,7 @@
 #include "core/text.h"
 #include "core/text_file.h"
 #include "core/threads.h"
+#include "core/user_block.h"
 #include "sweep_plan/parallel_points.h"
 #include "sweep_plan/plan_lines.h"
 #include "sweep_plan/point_tree.h"
@@ -148,12 +149,8 @@ class CurrentPlanReader : private PointLineParser {
   // "Frequencies = 2"
   bool ReadFrequencyCount() {
     if (!input_.Require()) return false;
-    const char* equals = After(text(), '=');
-    if (equals == nullptr) return Malformed(input_);
     int16_t count = 0;
-    if (!input_.ScanCountOrRefuse(equals, &count, "frequencies", kMaxPlanFrequencies)) {
-      return false;
-    }
+    if (!input_.RequireCountAfter('=', &count, "frequencies", kMaxPlanFrequencies)) return false;
     if (count > kMaxPlanFrequencies) {
       return BeyondCapacity("frequencies", count, kMaxPlanFrequencies);
     }
@@ -164,10 +161,8 @@ class CurrentPlanReader : private PointLineParser {
   // "Sweeps = 2"; a negative count sweeps nothing.
   bool ReadSweepCount() {
     if (!input_.Require()) return false;
-    const char* equals = After(text(), '=');
-    if (equals == nullptr) return Malformed(input_);
     int16_t count = 0;
-    if (!input_.ScanCountOrRefuse(equals, &count, "sweep variables", kLevels)) return false;
+    if (!input_.RequireCountAfter('=', &count, "sweep variables", kLevels)) return false;
     if (count > kLevels) return BeyondCapacity("sweep variables", count, kLevels);
     data_.sweepCount = count;
     return true;
@@ -219,71 +214,23 @@ class CurrentPlanReader : private PointLineParser {
     return true;
   }
 
-  // The record's user entries start lowered and unnamed; a count line
-  // declares the first ones.
+  // "User params = 2" or "User 2", "User names: Vg Temp", "User units: V
+  // C", each optional; the block ends at the end of the file without
+  // failing.  The count stays as written, a count below 1 declaring none.
+  // The line after the block is not interpreted.
   bool ReadUserParameters() {
-    ParameterCatalog& c = data_.catalog;
-    c = catalog_;
-    c.userCount = 0;
-    for (ParameterEntry& e : c.userEntries) {
+    // The entries are lowered and unnamed even when the count is refused.
+    data_.catalog = catalog_;
+    for (ParameterEntry& e : data_.catalog.userEntries) {
       Lower(e);
       e.name[0] = e.unit[0] = '\0';
     }
     (void)input_.Next();
-    if (!ReadUserCount()) return false;
-    ReadUserNames();
-    ReadUserUnits();
-    return true;  // the current line is not interpreted
-  }
-
-  // "User params = 2", or "User 2".
-  bool ReadUserCount() {
-    ParameterCatalog& c = data_.catalog;
-    const char* user = FindNoCase(text(), "User");
-    if (user == nullptr) return true;
-    int16_t count = 0;
-    if (!input_.ScanCountOrRefuse(Contains(text(), "User params") ? After(text(), '=') : user + 4,
-                                  &count, "user parameters", PULLFILE_USER_PARAMETERS)) {
-      return false;
-    }
-    if (count > PULLFILE_USER_PARAMETERS) {
-      return BeyondCapacity("user parameters", count, PULLFILE_USER_PARAMETERS);
-    }
-    c.userCount = count;  // a count below 1 declares none
-    for (int i = 0; i < c.userCount; ++i) {
-      c.userEntries[i] = catalog_.userEntries[i];
-      Raise(c.userEntries[i]);
-      c.userEntries[i].name[0] = c.userEntries[i].unit[0] = '\0';
-    }
-    (void)input_.Next();
-    return true;
-  }
-
-  // "User names: Vg Temp": at most 12 characters each; missing names
-  // stay empty.  Without the line the entries are User_1, User_2, ...
-  void ReadUserNames() {
-    ParameterCatalog& c = data_.catalog;
-    if (!Contains(text(), "User names:")) {
-      for (int i = 0; i < c.userCount; ++i) {
-        std::snprintf(c.userEntries[i].name, sizeof c.userEntries[i].name, "User_%d", i + 1);
-      }
-      return;
-    }
-    const char* cursor = After(text(), ':');
-    for (int i = 0; i < c.userCount; ++i) {
-      TakeToken(&cursor, c.userEntries[i].name, sizeof c.userEntries[i].name);
-    }
-    (void)input_.Next();
-  }
-
-  void ReadUserUnits() {
-    ParameterCatalog& c = data_.catalog;
-    if (!Contains(text(), "User units:")) return;
-    const char* cursor = After(text(), ':');
-    for (int i = 0; i < c.userCount; ++i) {
-      TakeToken(&cursor, c.userEntries[i].unit, sizeof c.userEntries[i].unit);
-    }
-    (void)input_.Next();
+    UserBlockRules rules;
+    rules.count = CountRule::kParamsOrWord;
+    rules.keepsNegativeCount = true;
+    rules.linesRequired = false;
+    return ReadUserBlock(input_, rules, catalog_, data_.catalog) == UserBlock::kRead;
   }
 
   int16_t ReadBlocks() {

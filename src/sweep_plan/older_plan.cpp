@@ -110,9 +110,7 @@ class OlderPlanReader {
   // frequency.  Without a swept tuner, tuner 0 has one state everywhere.
   bool ReadFrequencies() {
     if (!input_.Require()) return false;
-    const char* comma = After(text(), ',');
-    if (comma == nullptr) return Malformed(input_);
-    if (!input_.ScanCountOrRefuse(comma, &data_.frequencyCount, "frequencies")) return false;
+    if (!input_.RequireCountAfter(',', &data_.frequencyCount, "frequencies")) return false;
     if (!AllocateFrequencyArrays(&data_, input_.budget())) return OutOfMemory();
     if (!input_.Require()) return false;
     for (int f = 0; f < data_.frequencyCount; ++f) {
@@ -212,7 +210,7 @@ class OlderPlanReader {
   // "User 2", then the names and units lines.  Without user parameters all
   // 25 user entries are marked absent (-1).
   bool ReadUserParameters() {
-    const UserBlock read = ReadUserBlock(input_, kLineLimit, &data_.catalog);
+    const UserBlock read = ReadUserBlock(input_, kPlanUserBlock, data_.catalog, data_.catalog);
     if (read == UserBlock::kNamesWithoutColon) {
       return input_.FailNaming(
           "Error reading sweep plan data file: <%.*s>\n\nMissing User Units!\n");

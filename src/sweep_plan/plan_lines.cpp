@@ -14,20 +14,6 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// "User 2": the count after the word, 0 without it.
-bool ReadUserCount(LineInput& input, std::size_t lineLimit, int16_t* count) {
-  if (!input.Require(lineLimit)) return false;
-  *count = 0;
-  if (const char* user = FindNoCase(input.text(), "User")) {
-    if (!input.ScanCountOrRefuse(user + 4, count, "user parameters", PULLFILE_USER_PARAMETERS)) {
-      return false;
-    }
-  }
-  if (*count <= PULLFILE_USER_PARAMETERS) return true;
-  return input.Fail("Error reading sweep plan data file <%.*s>: %d user parameters, at most 25",
-                    PathText{input.path()}, int(*count));
-}
-
 }  // namespace
 
 const InputWording kPlanWording = {"sweep plan data file", "Could not open %s <%.*s>",
@@ -80,12 +66,6 @@ DecimalText FixedDecimals(double value) {
   return result;
 }
 
-void ScanAfterKeyword(const char* text, const char* keyword, double* value) {
-  if (const char* found = FindNoCase(text, keyword)) {
-    ScanDouble(found + std::strlen(keyword), value);
-  }
-}
-
 bool ReadTunerGammas(const char* line, const SweepPlanDataOld& data, MeasuredPoint* point) {
   const char* cursor = line;
   for (int t = 0; t < PULLFILE_TUNERS; ++t) {
@@ -98,34 +78,6 @@ bool ReadTunerGammas(const char* line, const SweepPlanDataOld& data, MeasuredPoi
     StorePulledGamma(int16_t(t), pair, point->sourceGamma, point->loadGamma);
   }
   return true;
-}
-
-UserBlock ReadUserBlock(LineInput& input, std::size_t lineLimit, ParameterCatalog* catalog) {
-  ParameterCatalog& c = *catalog;
-  int16_t count = 0;
-  if (!ReadUserCount(input, lineLimit, &count)) return UserBlock::kFailed;
-  c.userCount = count;
-  if (count <= 0) {
-    for (ParameterEntry& e : c.userEntries) e.present = -1;
-    return UserBlock::kRead;
-  }
-  if (!input.Require(lineLimit)) return UserBlock::kFailed;
-  const char* names = After(input.text(), ':');
-  if (names == nullptr) return UserBlock::kNamesWithoutColon;
-  for (int i = 0; i < c.userCount; ++i) {
-    c.userEntries[i].present = 1;
-    TakeToken(&names, c.userEntries[i].name, sizeof c.userEntries[i].name);
-  }
-  if (!input.Require(lineLimit)) return UserBlock::kFailed;
-  const char* units = After(input.text(), ':');
-  if (units == nullptr) {
-    Malformed(input);
-    return UserBlock::kFailed;
-  }
-  for (int i = 0; i < c.userCount; ++i) {
-    TakeToken(&units, c.userEntries[i].unit, sizeof c.userEntries[i].unit);
-  }
-  return UserBlock::kRead;
 }
 
 }  // namespace pullfile

@@ -3,8 +3,10 @@
 
 #include <cstdint>
 
+#include "core/line_fields.h"
 #include "core/line_input.h"
 #include "core/text_file.h"
+#include "core/user_block.h"
 #include "pullfile/pullfile.h"
 
 namespace pullfile {
@@ -40,28 +42,17 @@ struct DecimalText {
 };
 DecimalText FixedDecimals(double value);
 
-// The number after the first occurrence of keyword, into *value (left
-// alone when the keyword or the number is missing).
-void ScanAfterKeyword(const char* text, const char* keyword, double* value);
-
 // A gamma line of the older layout or the swept pull, "(0.10 0.20)
 // (0.30 -0.40)": one coefficient per present tuner in index order, each
 // after the next "(", into the point's source or load coefficients.  False
 // when a "(" is missing.
 bool ReadTunerGammas(const char* line, const SweepPlanDataOld& data, MeasuredPoint* point);
 
-// What ReadUserBlock made of the user block.
-enum class UserBlock {
-  kRead,
-  kFailed,             // a line missing or the count too large: message written
-  kNamesWithoutColon,  // no message: each layout words this one its own way
-};
-
-// The user block of the older layout and of the swept pull, from the next
-// line on: "User 2", then "User names: Vg Temp" and "User units: V C" when
-// the count is at least 1.  The count stands in the catalog as the file
-// gives it; below 1 it declares none and marks all 25 user entries absent
-// (-1).  Names and units keep to their field widths.
-UserBlock ReadUserBlock(LineInput& input, std::size_t lineLimit, ParameterCatalog* catalog);
+// The user block of the older layout and of the swept pull: "User 2",
+// then "User names: Vg Temp" and "User units: V C" when the count is at
+// least 1.  The count stands in the catalog as the file gives it; below 1
+// it declares none and marks all 25 user entries absent (-1).  Names and
+// units keep to their field widths.
+constexpr UserBlockRules kPlanUserBlock = {.fixedLines = true};
 
 }  // namespace pullfile

@@ -108,7 +108,9 @@ class SweptPullReader {
   // "User 2", then "User names: a b" and "User units: x y" when counted.
   bool ReadUserParameters() {
     input_.Expect("the user block (\"User 1\", \"User names: ...\", \"User units: ...\")");
-    const UserBlock read = ReadUserBlock(input_, kShortLine, &data_.catalog);
+    UserBlockRules rules = kPlanUserBlock;
+    rules.lineLimit = kShortLine;
+    const UserBlock read = ReadUserBlock(input_, rules, data_.catalog, data_.catalog);
     if (read == UserBlock::kNamesWithoutColon) return Malformed(input_);
     return read == UserBlock::kRead;
   }

@@ -78,10 +78,8 @@ class BiasSweepReader {
     if (!in_.Require(kBiasLineLimit)) return false;
     const int16_t mode = data_.biasMode;
     if (mode >= 1 && mode <= 3) data_.sweptBias = Contains(in_.text(), "V_out") ? 0 : mode;
-    const char* count = After(in_.text(), ',');
-    if (count == nullptr) return in_.FailNaming(kReadError);
     int16_t points = 0;
-    if (!in_.ScanCountOrRefuse(count, &points, "points", PULLFILE_BIAS_POINTS) ||
+    if (!in_.RequireCountAfter(',', &points, "points", PULLFILE_BIAS_POINTS, kReadError) ||
         !CheckPointCount(in_, points, PULLFILE_BIAS_POINTS)) {
       return false;
     }

@@ -1,11 +1,11 @@
 #include "swept/common.h"
 
-#include <charconv>
 #include <cstring>
 
 #include "core/catalog.h"
 #include "core/data_line.h"
 #include "core/error_text.h"
+#include "core/line_fields.h"
 #include "core/scan.h"
 #include "core/text.h"
 
@@ -36,16 +36,6 @@ bool CheckPointCount(LineInput& in, int count, int capacity) {
   return true;
 }
 
-namespace {
-
-bool CheckUserCount(LineInput& in, int count) {
-  if (count <= PULLFILE_USER_PARAMETERS) return true;
-  return in.Fail("Too many user parameters in %s <%.*s>: %d, at most %d", in.kind(),
-                 PathText{in.path()}, count, PULLFILE_USER_PARAMETERS);
-}
-
-}  // namespace
-
 bool ReadLabelLine(LineInput& in, char (&label)[73]) {
   if (!in.Require()) return false;
   // The first two characters are the line's marker, not label text.
@@ -65,106 +55,19 @@ void ReadFrequencyWord(const char* line, double* frequency) {
   if (const char* found = FindNoCase(line, "Frequency")) ScanDouble(found + kWord, frequency);
 }
 
-namespace {
-
-// The count of a "User" line by the reader's rule into *count (0 when no
-// integer stands where the rule looks); false, with the message, when it
-// does not fit 16 bits.
-bool ReadUserCount(LineInput& in, const char* user, CountRule rule, int16_t* count) {
-  constexpr std::size_t kWord = 4;  // "User"
-  const char* line = in.text();
-  const bool afterEquals = rule == CountRule::kEquals ||
-                           (rule == CountRule::kParamsOrWord && Contains(line, "User params"));
-  *count = 0;
-  return in.ScanCountOrRefuse(afterEquals ? After(line, '=') : user + kWord, count,
-                              "user parameters", PULLFILE_USER_PARAMETERS);
-}
-
-// Entries below count take the fresh catalog's entry, raised, with empty
-// name and unit; the others are lowered and emptied.
-void DeclareUserEntries(const ParameterCatalog& fresh, ParameterCatalog& catalog, int count) {
-  for (int i = 0; i < PULLFILE_USER_PARAMETERS; ++i) {
-    ParameterEntry& e = catalog.userEntries[i];
-    if (i < count) {
-      e = fresh.userEntries[i];
-      Raise(e);
-    } else {
-      Lower(e);
-    }
-    e.name[0] = e.unit[0] = '\0';
-  }
-}
-
-bool ReadUserCountLine(LineInput& in, const ParameterCatalog& fresh, ParameterCatalog& catalog,
-                       CountRule rule) {
-  catalog.userCount = 0;
-  const char* user = FindNoCase(in.text(), "User");
-  if (user == nullptr) {
-    DeclareUserEntries(fresh, catalog, 0);
-    return true;
-  }
-  int16_t count = 0;
-  if (!ReadUserCount(in, user, rule, &count) || !CheckUserCount(in, count)) return false;
-  // A negative count declares none.
-  catalog.userCount = int16_t(count < 0 ? 0 : count);
-  DeclareUserEntries(fresh, catalog, catalog.userCount);
-  return in.Require();
-}
-
-// 'User names: Vd Id Tcase': one token per counted entry, after the
-// first ":", cut to the field; missing tokens leave the field empty.
-bool ReadUserTokens(LineInput& in, ParameterCatalog& catalog, char (ParameterEntry::*field)[13]) {
-  const char* cursor = After(in.text(), ':');
-  for (int i = 0; i < catalog.userCount && cursor != nullptr; ++i) {
-    char(&token)[13] = catalog.userEntries[i].*field;
-    TakeToken(&cursor, token, sizeof token);
-  }
-  return in.Require();
-}
-
-void GiveDefaultNames(ParameterCatalog& catalog, DefaultNames defaults) {
-  const int named = defaults == DefaultNames::kAll ? PULLFILE_USER_PARAMETERS : catalog.userCount;
-  for (int i = 0; i < named; ++i) {
-    char* name = catalog.userEntries[i].name;
-    std::memcpy(name, "User_", 5);
-    *std::to_chars(name + 5, name + sizeof catalog.userEntries[i].name - 1, i + 1).ptr = '\0';
-  }
-}
-
-}  // namespace
-
 bool ReadUserParameters(LineInput& in, const ParameterCatalog& fresh, ParameterCatalog& catalog,
                         CountRule rule, DefaultNames defaults) {
-  if (!ReadUserCountLine(in, fresh, catalog, rule)) return false;
-  if (Contains(in.text(), "User names:")) {
-    if (!ReadUserTokens(in, catalog, &ParameterEntry::name)) return false;
-  } else {
-    GiveDefaultNames(catalog, defaults);
-  }
-  if (!Contains(in.text(), "User units:")) return true;
-  return ReadUserTokens(in, catalog, &ParameterEntry::unit);
+  UserBlockRules rules;
+  rules.count = rule;
+  rules.defaults = defaults;
+  rules.tooMany = "Too many user parameters in %s <%.*s>: %d, at most %d";
+  return ReadUserBlock(in, rules, fresh, catalog) == UserBlock::kRead;
 }
 
 bool ReadLsnaHeader(LineInput& in, LsnaHeader* header) {
   *header = LsnaHeader{};
   return ReadLsnaAnnouncement(in, header);
 }
-
-namespace {
-
-// 'Load_2nd (0.31 0.32)': the named coefficient as a token of its own,
-// its pair after the next "(".  The count grows to the harmonic found.
-void ReadNamedGamma(const char* line, int16_t side, int16_t harmonic, int16_t& count,
-                    Complex& value) {
-  char name[16];
-  BuildHarmonicName(side, harmonic, name);
-  const char* token = FindToken(line, name);
-  if (token == nullptr) return;
-  count = int16_t(harmonic + 1);
-  if (const char* open = After(token, '(')) ScanPair(open, &value);
-}
-
-}  // namespace
 
 bool ReadDutGamma(LineInput& in, MeasuredPoint& first) {
   if (!in.RequireLineWith("Gamma_dut")) return false;

@@ -23,6 +23,7 @@
 #include "core/header_map.h"
 #include "core/line_input.h"
 #include "core/lsna.h"
+#include "core/user_block.h"
 #include "pullfile/pullfile.h"
 
 namespace pullfile::swept {
@@ -43,17 +44,6 @@ bool OpenWithTitle(LineInput& in, const char* keyword);
 // false when count does not fit capacity.
 bool CheckPointCount(LineInput& in, int count, int capacity);
 
-// How a user block's count line gives the count.
-enum class CountRule {
-  kWord,          // 'User 3': the integer right after "User"
-  kParamsOrWord,  // 'User params = 3', else as kWord
-  kEquals,        // 'User = 3', 'User params = 3': after the first "="
-};
-
-// Which user entries take the default names 'User_1', 'User_2', ...
-// when the file has no "User names:" line.
-enum class DefaultNames { kCounted, kAll };
-
 // How the later points receive the coefficients of the first.
 enum class GammaRule {
   kFundamentalsAfter,  // element 0 of both sides, after parsing
@@ -72,8 +62,10 @@ void ReadDateLine(const char* line, const char* keyword, std::size_t skip, char 
 // the value stays when the word is missing or a non-blank follows it.
 void ReadFrequencyWord(const char* line, double* frequency);
 
-// The user block, from the current line on.  Leaves as the current line
-// the first line after the block.  fresh is the call's fresh catalog.
+// The user block in keyword lines, from the current line on, by the
+// kinds' count rule and default names; "Too many user parameters in <kind>
+// <path>: 26, at most 25".  Leaves as the current line the first line
+// after the block.  fresh is the call's fresh catalog.
 bool ReadUserParameters(LineInput& in, const ParameterCatalog& fresh, ParameterCatalog& catalog,
                         CountRule rule, DefaultNames defaults);
 

@@ -1,0 +1,26 @@
+#include "core/line_fields.h"
+
+#include <cstring>
+
+#include "core/scan.h"
+#include "core/text.h"
+
+namespace pullfile {
+
+void ScanAfterKeyword(const char* text, const char* keyword, double* value) {
+  if (const char* found = FindNoCase(text, keyword)) {
+    ScanDouble(found + std::strlen(keyword), value);
+  }
+}
+
+void ReadNamedGamma(const char* line, int16_t side, int16_t harmonic, int16_t& count,
+                    Complex& value) {
+  char name[16];
+  BuildHarmonicName(side, harmonic, name);
+  const char* token = FindToken(line, name);
+  if (token == nullptr) return;
+  count = int16_t(harmonic + 1);
+  if (const char* open = After(token, '(')) ScanPair(open, &value);
+}
+
+}  // namespace pullfile
