@@ -79,3 +79,15 @@ def deepest(data):
         return 0.0
     values = values[keep][np.argsort(drive[keep], kind="stable")]
     return float(values[0] - values.min())
+
+
+def value_at(data, name, drive):
+    """A quantity of a swept power file at a drive between measured ones
+    (linear interpolation), or None when the file lacks it."""
+    key = data.key(name)
+    if key is None or "Pin_avail" not in data:
+        return None
+    x, y = data["Pin_avail"], data[key]
+    keep = np.isfinite(x) & np.isfinite(y)
+    order = np.argsort(x[keep], kind="stable")
+    return float(np.interp(drive, x[keep][order], y[keep][order])) if keep.any() else None

@@ -386,8 +386,10 @@ def compression_text(point, level, data):
     if point is None:
         return (f"P{level:g}dB not reached: {compression.deepest(data):.2f} dB compression "
                 "at most")
-    return (f"{point.name}: Pout {point.pout:.2f} dBm at Pin_avail {point.drive:.2f} dBm, "
+    text = (f"{point.name}: Pout {point.pout:.2f} dBm at Pin_avail {point.drive:.2f} dBm, "
             f"{compression.gain_name(data)} {point.gain:.2f} dB")
+    efficiency = compression.value_at(data, "Eff", point.drive)
+    return text + (f", Eff {efficiency:.1f} %" if efficiency is not None else "")
 
 
 def _mark_compression(axes, names, data, points):

@@ -218,11 +218,22 @@ def _compression_marks(data, name, drive, rows, gain):
     marks = []
     for level, point in found.items():
         if point is not None:
+            point.efficiency = _interpolated(drive[rows], data, "Eff", rows, point.drive)
             y = point.pout if name == "Pout" else point.gain
             marks.append({"name": point.name, "x": round(point.drive, 4), "y": round(y, 4),
                           "text": f"{point.name}: Pout {point.pout:.2f} dBm at Pin_avail "
                                   f"{point.drive:.2f} dBm, {gain} {point.gain:.2f} dB"})
     return marks, found
+
+
+def _interpolated(drive, data, name, rows, at):
+    """A quantity of one curve at a drive between measured ones, or None."""
+    if name not in data:
+        return None
+    values = data[name][rows]
+    keep = np.isfinite(drive) & np.isfinite(values)
+    order = np.argsort(drive[keep], kind="stable")
+    return float(np.interp(at, drive[keep][order], values[keep][order])) if keep.any() else None
 
 
 def _groups_of_panel(data, f):
@@ -385,15 +396,17 @@ def _compression_table(found):
             point = points.get(level)
             if point is None:
                 rows.append([_cell(frequency), _cell(curve or "—"), _cell(f"P{level:g}dB"),
-                             _cell("not reached"), _cell(""), _cell("")])
+                             _cell("not reached"), _cell(""), _cell(""), _cell("")])
             else:
+                efficiency = getattr(point, "efficiency", None)
                 rows.append([_cell(frequency), _cell(curve or "—"), _cell(point.name),
                              _cell(point.drive, "dBm"), _cell(point.pout, "dBm"),
-                             _cell(point.gain, "dB")])
+                             _cell(point.gain, "dB"),
+                             _cell("—" if efficiency is None else efficiency, "%")])
     if not rows:
         return ""
     return "<h3>Compression points</h3>" + _table(
-        ["Frequency", "Curve", "Point", "Pin_avail", "Pout", "Gain"], rows,
+        ["Frequency", "Curve", "Point", "Pin_avail", "Pout", "Gain", "Eff"], rows,
         "compression sortable")
 
 

@@ -49,9 +49,10 @@ class CompressionPoints(unittest.TestCase):
             self.assertAlmostEqual(p1.drive, 24 + 2 * (1 - 0.60) / (1.27 - 0.60), places=9)
             self.assertAlmostEqual(p3.drive, 28 + 2 * (3 - 2.38) / (3.90 - 2.38), places=9)
             legend = [t.get_text() for t in fig.axes[0].get_legend().get_texts()]
+            # Eff between 35.05 and 44.75 %, and between 52.70 and 57.65 %.
             self.assertEqual(legend, [
-                "P1dB: Pout 38.69 dBm at Pin_avail 25.19 dBm, Gt 13.50 dB",
-                "P3dB: Pout 40.32 dBm at Pin_avail 28.82 dBm, Gt 11.50 dB"])
+                "P1dB: Pout 38.69 dBm at Pin_avail 25.19 dBm, Gt 13.50 dB, Eff 40.8 %",
+                "P3dB: Pout 40.32 dBm at Pin_avail 28.82 dBm, Gt 11.50 dB, Eff 54.7 %"])
         finally:
             plot.plt.close(fig)
 

@@ -98,6 +98,7 @@ class TheReportFile(unittest.TestCase):
         section = self.page.split(f'id="file-{number}"')[1].split("</section>")[0]
         self.assertIn("<h3>Compression points</h3>", section)
         self.assertIn('<td>P1dB</td><td data-sort="25.1940299">25.19 dBm</td>', section)
+        self.assertIn('<td data-sort="40.8410448">40.84 %</td>', section)  # Eff there
         marks = specs(self.page)[number]["quantities"]["Pout"]["panels"][0]["marks"]
         self.assertEqual([m["name"] for m in marks], ["P1dB", "P3dB"])
 
