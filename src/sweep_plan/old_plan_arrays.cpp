@@ -1,5 +1,8 @@
 #include "sweep_plan/old_plan_arrays.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "core/lsna.h"
 #include "core/memory.h"
 #include "core/portable_arithmetic.h"
@@ -103,6 +106,30 @@ bool HoldsArrays(const SweepPlanDataOld& data) {
 }
 
 }  // namespace
+
+PointSpan PointArraysSpan(const SweepPlanDataOld& data) {
+  std::uintptr_t low = UINTPTR_MAX, high = 0;
+  std::uint64_t bytes = 0;
+  const std::size_t arrayBytes = std::size_t(data.powerCount) * sizeof(MeasuredPoint);
+  for (int t = 0; t < PULLFILE_TUNERS; ++t) {
+    if (data.points[t] == nullptr) continue;
+    for (int f = 0; f < data.frequencyCount; ++f) {
+      MeasuredPoint*** states = data.points[t][f];
+      for (int s = 0; states != nullptr && s < StatesAt(data, t, f); ++s) {
+        for (int b = 0; states[s] != nullptr && b < data.biasCount; ++b) {
+          const auto begin = reinterpret_cast<std::uintptr_t>(states[s][b]);
+          if (begin == 0) continue;
+          low = std::min(low, begin);
+          high = std::max(high, begin + arrayBytes);
+          bytes += arrayBytes;
+        }
+      }
+    }
+  }
+  // Arrays spread over much more than they take lie in memory of others.
+  if (high <= low || high - low > bytes + bytes / 4) return {};
+  return {reinterpret_cast<void*>(low), std::size_t(high - low)};
+}
 
 bool IsSelected(const SweepPlanDataOld& data, int tuner) {
   return data.tunerSwept[tuner] != 0 || (tuner == 0 && !AnyTunerSwept(data));

@@ -3,6 +3,7 @@
 // the bias values, per bias value the points of one power sweep.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/memory.h"
@@ -32,6 +33,17 @@ bool AllocateEvenly(double** values, int16_t count, double start, double stop,
 // counts: biasCount point counts (zeros) and pointers per state, and
 // powerCount cleared points per bias value.  Counts must not be negative.
 bool AllocateStateArrays(SweepPlanDataOld* data, AllocationBudget& budget);
+
+// The stretch of memory that the point arrays fill, when they lie close
+// together (the allocator lays out a fresh record's arrays one after the
+// other), for providing its pages ahead; empty when they lie far apart.
+// The stretch may hold small blocks of the record between the arrays, and
+// nothing else.
+struct PointSpan {
+  void* begin = nullptr;
+  std::size_t bytes = 0;
+};
+PointSpan PointArraysSpan(const SweepPlanDataOld& data);
 
 // What a failed read leaves: no heap blocks and frequencyCount 0, so that
 // releasing the record afterwards does nothing; the texts, tuner flags,

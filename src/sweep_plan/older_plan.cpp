@@ -27,6 +27,7 @@
 #include "core/header_map.h"
 #include "core/lsna.h"
 #include "core/memory.h"
+#include "core/page_provider.h"
 #include "core/scan.h"
 #include "core/text.h"
 #include "core/text_file.h"
@@ -63,6 +64,7 @@ class OlderPlanReader {
     if (data_.frequencyCount != 0) ReleaseSweepPlanDataOld(&data_);
     // A failed read holds nothing: the host has nothing to release.
     const int16_t status = ReadPlan();
+    pages_.Stop();
     if (status != 0) ReleaseAfterFailure(&data_);
     return status;
   }
@@ -84,6 +86,8 @@ class OlderPlanReader {
       OutOfMemory();
       return 1;
     }
+    const PointSpan span = PointArraysSpan(data_);
+    pages_.Start(span.begin, span.bytes);
     return ReadBlocks();
   }
 
@@ -265,6 +269,7 @@ class OlderPlanReader {
   LineInput& input_;
   const ParameterCatalog& catalog_;
   SweepPlanDataOld& data_;
+  PageProvider pages_;
   LsnaHeader lsna_;
   bool fileEnded_ = false;
   PlanBlockState blocks_;

@@ -22,6 +22,7 @@
 #include "core/error_text.h"
 #include "core/header_map.h"
 #include "core/memory.h"
+#include "core/page_provider.h"
 #include "core/scan.h"
 #include "core/text.h"
 #include "core/text_file.h"
@@ -51,6 +52,7 @@ class SweptPullReader {
     input_.StartAfterTitle(kLongLine);
     // A failed read holds nothing: the host has nothing to release.
     const int16_t status = ReadPull();
+    pages_.Stop();
     if (status != 0) ReleaseAfterFailure(&data_);
     return status;
   }
@@ -186,6 +188,8 @@ class SweptPullReader {
     data_.frequencies[0] = frequency_;
     data_.stateCounts[tuner_][0] = states_;
     if (!AllocateStateArrays(&data_, input_.budget())) return OutOfMemory();
+    const PointSpan span = PointArraysSpan(data_);
+    pages_.Start(span.begin, span.bytes);
     return true;
   }
 
@@ -256,6 +260,7 @@ class SweptPullReader {
   const ParameterCatalog& catalog_;
   const TunerNames& names_;
   SweepPlanDataOld& data_;
+  PageProvider pages_;
   ColumnMap map_;
   double frequency_ = 0.0;
   double biasValue_ = 0.0;

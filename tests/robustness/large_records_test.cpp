@@ -3,7 +3,8 @@
 // point lines are parsed by several threads.  Whatever the number of
 // threads and whichever allocation fails, a read must give the same
 // record, result and message: whole files, files cut in a block, files
-// with a fault in a late block, with wave data and over-long lines.
+// with a fault in a late block, with wave data and over-long lines, in
+// the current and the older layout and in fixed pulls.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -103,6 +104,30 @@ std::string LargeFixedPull() {
   return text;
 }
 
+// An older-layout plan of 4 frequencies x 40 load states x 5 currents x
+// 21 powers: 16,800 points (20 MB) in 800 arrays of 25 KB, close together.
+std::string LargeOlderPlan() {
+  std::string text =
+      "Sweep plan data file\n! large older plan\nDate/time: 12/22/2026 04:30:00\n"
+      "Swept tuners: Load\nPresent tuners: Source Load\nNumber of frequencies, 4\n"
+      "Frequency (GHz), load tuner states\n1.8000, 40\n1.9000, 40\n2.0000, 40\n2.1000, 40\n"
+      "Bias mode = 1, Vout = 28.000\nBias sweep Iout = 100.0 to 500.0, 5\n"
+      "Power sweep: 10.0 to 30.0, 21\nCompression reference: 3.0\nUser 2\n"
+      "User names: Temp Vgs\nUser units: degC V\n";
+  int k = 0;
+  for (int block = 0; block < 4 * 40 * 5; ++block) {
+    text += "! Frequency\n! Load state\n! Iout\nPoints = 21\n(0.1000 0.0500) (" +
+            Decimal(-0.4 + 0.001 * block) + " " + Decimal(0.1 - 0.0005 * block) +
+            ")\nFreq Pin_avail_dBm Pout_dBm Gt_dB Eff_% Temp Vgs\n";
+    for (int p = 0; p < 21; ++p, ++k) {
+      text += Decimal(1.8 + 0.1 * (block / 200)) + " " + Decimal(10.0 + p) + " " +
+              Decimal(20.0 + 0.001 * k) + " " + Decimal(10.0 + 0.0007 * k) + " " +
+              Decimal(40.0 + 0.0001 * k) + " 25.00 -2.800\n";
+    }
+  }
+  return text;
+}
+
 struct Variant {
   const char* name;
   std::string kind;
@@ -113,6 +138,7 @@ std::vector<Variant> Variants() {
   const std::string plan = LargePlan(21, false);
   const std::string waves = LargePlan(21, true);
   const std::string fixed = LargeFixedPull();
+  const std::string older = LargeOlderPlan();
   std::string mismatch = plan;
   mismatch.replace(mismatch.rfind("Frequency = 1.9100"), 18, "Frequency = 1.9900");
   std::string longLine = plan;
@@ -126,6 +152,8 @@ std::vector<Variant> Variants() {
       {"plan with wave data, cut", "sweep plan", waves.substr(0, waves.size() * 3 / 4)},
       {"fixed pull", "load pull", fixed},
       {"fixed pull, cut", "load pull", fixed.substr(0, fixed.size() / 2)},
+      {"older plan", "sweep plan", older},
+      {"older plan, cut", "sweep plan", older.substr(0, older.size() / 2)},
   };
 }
 
@@ -146,7 +174,7 @@ TEST(LargeRecords, SameRecordWithAndWithoutHelperThreads) {
       const ThreadSetting one("1");
       alone = kind.read(file.path());
     }
-    EXPECT_GT(alone.digest.size(), std::size_t(30) << 20) << "not a large record";
+    EXPECT_GT(alone.digest.size(), std::size_t(16) << 20) << "not a large record";
     for (const char* threads : {"2", "4", "8"}) {
       SCOPED_TRACE(std::string("PULLFILE_THREADS=") + threads);
       const ThreadSetting setting(threads);
