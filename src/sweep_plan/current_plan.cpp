@@ -195,7 +195,9 @@ class CurrentPlanReader : private PointLineParser {
         if (j >= data_.sweepCount) continue;
         double value = 0.0;
         ReadNextNumber(&cursor, &value);
-        if (!RoundedCount(value, &steps)) {
+        // A count written below the field fails as written, even where
+        // rounding would bring it back in.
+        if (value < -32768.0 || !RoundedCount(value, &steps)) {
           return std::isnan(value) ? OutOfMemory() : RefuseSteps(cursor, value);
         }
       }
