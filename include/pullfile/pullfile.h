@@ -88,6 +88,99 @@ typedef struct ParameterEntry {
   int16_t present;
 } ParameterEntry;
 
+/* Indexes of the named entries in ParameterCatalog.entries, one for each
+ * quantity (the supply groups run out, in, aux1 .. aux4). */
+enum PullfileEntryIndex {
+  PULLFILE_ENTRY_FREQ = 0,
+  PULLFILE_ENTRY_PIN_AVAIL = 1,
+  PULLFILE_ENTRY_PIN_DELIV = 2,
+  PULLFILE_ENTRY_REFL_COEF = 3,
+  PULLFILE_ENTRY_REFL_LOG = 4,
+  PULLFILE_ENTRY_POUT = 5,
+  PULLFILE_ENTRY_GT = 6,
+  PULLFILE_ENTRY_GP = 7,
+  PULLFILE_ENTRY_EFF = 8,
+  PULLFILE_ENTRY_GT_S = 9,
+  PULLFILE_ENTRY_DELTA_GT = 10,
+  PULLFILE_ENTRY_SPURIOUS = 11,
+  PULLFILE_ENTRY_SPUR_FREQ = 12,
+  PULLFILE_ENTRY_MEAS_FREQ = 13,
+  PULLFILE_ENTRY_TMEAS = 14,
+  PULLFILE_ENTRY_TONE_SEP = 15,
+  PULLFILE_ENTRY_CARRIER = 16,
+  PULLFILE_ENTRY_CARRIER_UP = 17,
+  PULLFILE_ENTRY_CARRIER_LO = 18,
+  PULLFILE_ENTRY_I3 = 19,
+  PULLFILE_ENTRY_I3_UP = 20,
+  PULLFILE_ENTRY_I3_LO = 21,
+  PULLFILE_ENTRY_C_OVER_I3 = 22,
+  PULLFILE_ENTRY_IP3 = 23,
+  PULLFILE_ENTRY_I5 = 24,
+  PULLFILE_ENTRY_I5_UP = 25,
+  PULLFILE_ENTRY_I5_LO = 26,
+  PULLFILE_ENTRY_C_OVER_I5 = 27,
+  PULLFILE_ENTRY_IP5 = 28,
+  PULLFILE_ENTRY_I7 = 29,
+  PULLFILE_ENTRY_I7_UP = 30,
+  PULLFILE_ENTRY_I7_LO = 31,
+  PULLFILE_ENTRY_C_OVER_I7 = 32,
+  PULLFILE_ENTRY_IP7 = 33,
+  PULLFILE_ENTRY_C_2ND = 34,
+  PULLFILE_ENTRY_C_3RD = 35,
+  PULLFILE_ENTRY_ACPR1_HIGH = 36,
+  PULLFILE_ENTRY_ACPR1_LOW = 37,
+  PULLFILE_ENTRY_ACPR2_HIGH = 38,
+  PULLFILE_ENTRY_ACPR2_LOW = 39,
+  PULLFILE_ENTRY_ACPR3_HIGH = 40,
+  PULLFILE_ENTRY_ACPR3_LOW = 41,
+  PULLFILE_ENTRY_EVM_RMS = 42,
+  PULLFILE_ENTRY_EVM_PEAK = 43,
+  PULLFILE_ENTRY_GAMMA_IN_MAG = 44,
+  PULLFILE_ENTRY_GAMMA_IN_PHA = 45,
+  PULLFILE_ENTRY_TRANS_PHA = 46,
+  PULLFILE_ENTRY_AM_PM = 47,
+  PULLFILE_ENTRY_COMPRESSION = 48,
+  PULLFILE_ENTRY_EXPANSION = 49,
+  PULLFILE_ENTRY_PPK = 50,
+  PULLFILE_ENTRY_PPK_AVE_RAT = 51,
+  PULLFILE_ENTRY_PPK_MIN_RAT = 52,
+  PULLFILE_ENTRY_VANTORIL = 53,
+  PULLFILE_ENTRY_VQ_OUT = 54,
+  PULLFILE_ENTRY_VQ_IN = 55,
+  PULLFILE_ENTRY_VQ_AUX1 = 56,
+  PULLFILE_ENTRY_VQ_AUX2 = 57,
+  PULLFILE_ENTRY_VQ_AUX3 = 58,
+  PULLFILE_ENTRY_VQ_AUX4 = 59,
+  PULLFILE_ENTRY_IQ_OUT = 60,
+  PULLFILE_ENTRY_IQ_IN = 61,
+  PULLFILE_ENTRY_IQ_AUX1 = 62,
+  PULLFILE_ENTRY_IQ_AUX2 = 63,
+  PULLFILE_ENTRY_IQ_AUX3 = 64,
+  PULLFILE_ENTRY_IQ_AUX4 = 65,
+  PULLFILE_ENTRY_V_OUT = 66,
+  PULLFILE_ENTRY_V_IN = 67,
+  PULLFILE_ENTRY_V_AUX1 = 68,
+  PULLFILE_ENTRY_V_AUX2 = 69,
+  PULLFILE_ENTRY_V_AUX3 = 70,
+  PULLFILE_ENTRY_V_AUX4 = 71,
+  PULLFILE_ENTRY_I_OUT = 72,
+  PULLFILE_ENTRY_I_IN = 73,
+  PULLFILE_ENTRY_I_AUX1 = 74,
+  PULLFILE_ENTRY_I_AUX2 = 75,
+  PULLFILE_ENTRY_I_AUX3 = 76,
+  PULLFILE_ENTRY_I_AUX4 = 77,
+  PULLFILE_ENTRY_SOURCE_GAMMA = 78, /* + harmonic index 0..9 */
+  PULLFILE_ENTRY_LOAD_GAMMA = 88,   /* + harmonic index 0..9 */
+  PULLFILE_ENTRY_GAMMA_SRC_2ND_MAG = 98,
+  PULLFILE_ENTRY_GAMMA_SRC_2ND_PHA = 99,
+  PULLFILE_ENTRY_GAMMA_SRC_3RD_MAG = 100,
+  PULLFILE_ENTRY_GAMMA_SRC_3RD_PHA = 101,
+  PULLFILE_ENTRY_GAMMA_LD_2ND_MAG = 102,
+  PULLFILE_ENTRY_GAMMA_LD_2ND_PHA = 103,
+  PULLFILE_ENTRY_GAMMA_LD_3RD_MAG = 104,
+  PULLFILE_ENTRY_GAMMA_LD_3RD_PHA = 105
+};
+
 /* The 106 named quantities (indexes fixed, see the catalog table) and the
  * 25 user-defined ones.  Names of entries 44, 45 and 78..105 begin with the
  * single byte 0xE2 (capital Gamma in code page 437). */
@@ -345,30 +438,27 @@ PULLFILE_LAYOUT(offsetof(SweepPlanDataOld, points) == 4256, "SweepPlanDataOld.po
 /* Reads a source or load pull file of the given PullKind (only the low 16
  * bits are used).  Points are heap-allocated; release with
  * FreeFixedPullData. */
-PULLFILE_API int32_t ReadFixedPullFile(int32_t pullKind, const char *path,
-                                       FixedPullData *data, char *errorText);
+PULLFILE_API int32_t ReadFixedPullFile(int32_t pullKind, const char *path, FixedPullData *data,
+                                       char *errorText);
 
 /* Reads a swept power file of either layout; wave data, when present, is
  * released by FreePowerSweepData. */
-PULLFILE_API int32_t ReadPowerSweepFile(const char *path, PowerSweepData *data,
-                                        char *errorText);
+PULLFILE_API int32_t ReadPowerSweepFile(const char *path, PowerSweepData *data, char *errorText);
 
 /* Reads a power versus bias file; release with FreeBiasSweepData. */
-PULLFILE_API int32_t ReadBiasSweepFile(const char *path, BiasSweepData *data,
-                                       char *errorText);
+PULLFILE_API int32_t ReadBiasSweepFile(const char *path, BiasSweepData *data, char *errorText);
 
 /* Reads a power versus tone spacing file; release with FreeToneSweepData.
  * Note the 16-bit result. */
-PULLFILE_API int16_t ReadToneSweepFile(const char *path, ToneSweepData *data,
-                                       char *errorText);
+PULLFILE_API int16_t ReadToneSweepFile(const char *path, ToneSweepData *data, char *errorText);
 
 /* Reads a sweep plan.  *planLayout becomes PULLFILE_PLAN_CURRENT (result in
  * data) or PULLFILE_PLAN_OLDER (result in dataOld: an older-layout plan or
  * a swept power file read as a swept pull).  Release the record that holds
  * the result (or both) with FreeSweepPlanData / FreeSweepPlanDataOld. */
 PULLFILE_API int16_t ReadSweepPlanFile(const char *path, SweepPlanData *data,
-                                       SweepPlanDataOld *dataOld,
-                                       int32_t *planLayout, char *errorText);
+                                       SweepPlanDataOld *dataOld, int32_t *planLayout,
+                                       char *errorText);
 
 /* Release functions: free what a read hung from the record.  Always 0. */
 PULLFILE_API int32_t FreeFixedPullData(FixedPullData *data);

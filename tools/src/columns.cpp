@@ -53,36 +53,48 @@ Accessor NamedField(int index) {
   constexpr int kScalars = int(std::size(kFields));
   if (index < kScalars) return Field(kFields[index]);
   switch (index) {
-    case 44:
+    case PULLFILE_ENTRY_GAMMA_IN_MAG:
       return [](const MeasuredPoint& p) { return Magnitude(p.gammaIn); };
-    case 45:
+    case PULLFILE_ENTRY_GAMMA_IN_PHA:
       return [](const MeasuredPoint& p) { return AngleDegrees(p.gammaIn); };
-    case 46:
+    case PULLFILE_ENTRY_TRANS_PHA:
       return Field(&MeasuredPoint::transPhase);
-    case 50:
+    case PULLFILE_ENTRY_PPK:
       return Field(&MeasuredPoint::ppk);
-    case 51:
+    case PULLFILE_ENTRY_PPK_AVE_RAT:
       return Field(&MeasuredPoint::ppkAveRatio);
-    case 52:
+    case PULLFILE_ENTRY_PPK_MIN_RAT:
       return Field(&MeasuredPoint::ppkMinRatio);
     default:
       break;
   }
-  if (index >= 54 && index < 60) return Supply(&MeasuredPoint::vqSupply, index - 54);
-  if (index >= 60 && index < 66) return Supply(&MeasuredPoint::iqSupply, index - 60);
-  if (index >= 66 && index < 72) return Supply(&MeasuredPoint::vSupply, index - 66);
-  if (index >= 72 && index < 78) return Supply(&MeasuredPoint::iSupply, index - 72);
+  constexpr int kSupplies = PULLFILE_ENTRY_IQ_OUT - PULLFILE_ENTRY_VQ_OUT;
+  const struct {
+    int first;
+    double (MeasuredPoint::*values)[kSupplies];
+  } groups[] = {{PULLFILE_ENTRY_VQ_OUT, &MeasuredPoint::vqSupply},
+                {PULLFILE_ENTRY_IQ_OUT, &MeasuredPoint::iqSupply},
+                {PULLFILE_ENTRY_V_OUT, &MeasuredPoint::vSupply},
+                {PULLFILE_ENTRY_I_OUT, &MeasuredPoint::iSupply}};
+  for (const auto& group : groups) {
+    if (index >= group.first && index < group.first + kSupplies) {
+      return Supply(group.values, index - group.first);
+    }
+  }
   return nullptr;
 }
 
 // The quantities the library stores linear, from dBm or dB.
 bool StoredLinear(int index) {
-  return index == 1 || index == 2 || index == 5 || index == 6 || index == 7 ||
-         (index >= 50 && index <= 52);
+  return index == PULLFILE_ENTRY_PIN_AVAIL || index == PULLFILE_ENTRY_PIN_DELIV ||
+         index == PULLFILE_ENTRY_POUT || index == PULLFILE_ENTRY_GT || index == PULLFILE_ENTRY_GP ||
+         (index >= PULLFILE_ENTRY_PPK && index <= PULLFILE_ENTRY_PPK_MIN_RAT);
 }
 
 // Catalog entries of the 2nd and 3rd harmonic magnitude columns.
-constexpr int kHarmonicMagnitude[2][2] = {{98, 100}, {102, 104}};
+constexpr int kHarmonicMagnitude[2][2] = {
+    {PULLFILE_ENTRY_GAMMA_SRC_2ND_MAG, PULLFILE_ENTRY_GAMMA_SRC_3RD_MAG},
+    {PULLFILE_ENTRY_GAMMA_LD_2ND_MAG, PULLFILE_ENTRY_GAMMA_LD_3RD_MAG}};
 
 bool HarmonicColumnsPresent(const ParameterCatalog& catalog, int side, int h) {
   if (h < 1 || h > 2) return false;
@@ -97,7 +109,7 @@ std::string GammaName(int side, int h) {
 }
 
 void AddGamma(Dataset& data, int side, int h) {
-  const int base = side == 0 ? 78 : 88;
+  const int base = side == 0 ? PULLFILE_ENTRY_SOURCE_GAMMA : PULLFILE_ENTRY_LOAD_GAMMA;
   const bool harmonic = h == 1 || h == 2;
   const int magnitude = harmonic ? kHarmonicMagnitude[side][h - 1] : base + h;
   const auto gamma = [side, h](const MeasuredPoint& p) -> const Complex& {
@@ -139,7 +151,7 @@ void AddGammaColumns(Dataset& data, const ParameterCatalog& catalog, bool fundam
 }
 
 void AddCatalogColumns(Dataset& data, const ParameterCatalog& catalog) {
-  for (int i = 0; i < 78; ++i) {
+  for (int i = 0; i < PULLFILE_ENTRY_SOURCE_GAMMA; ++i) {
     const ParameterEntry& entry = catalog.entries[i];
     Accessor field = NamedField(i);
     if (entry.present <= 0 || !field) continue;
@@ -165,9 +177,11 @@ struct OwnColumn {
   int catalogIndex;
   const char* token;
 };
-constexpr OwnColumn kOwnColumns[] = {{6, "Gt_dB"}, {7, "Gp_dB"}, {8, "Eff_%"}};
+constexpr OwnColumn kOwnColumns[] = {
+    {PULLFILE_ENTRY_GT, "Gt_dB"}, {PULLFILE_ENTRY_GP, "Gp_dB"}, {PULLFILE_ENTRY_EFF, "Eff_%"}};
 // C/I3, C/I5, C/I7: never a column of their own.
-constexpr int kAlwaysDerived[] = {22, 27, 32};
+constexpr int kAlwaysDerived[] = {PULLFILE_ENTRY_C_OVER_I3, PULLFILE_ENTRY_C_OVER_I5,
+                                  PULLFILE_ENTRY_C_OVER_I7};
 
 std::string Lower(std::string text) {
   for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));

@@ -22,7 +22,8 @@ std::string ColumnList(const Dataset& data, bool user) {
   std::string text;
   for (const Column& column : data.columns) {
     if ((column.userIndex >= 0) != user) continue;
-    if (!user && column.catalogIndex >= 78) continue;  // reflection coefficients
+    if (!user && column.catalogIndex >= PULLFILE_ENTRY_SOURCE_GAMMA)
+      continue;  // reflection coefficients
     text += (text.empty() ? "" : ", ") + column.name + " [" + column.unit + "]" +
             (column.derived ? " (derived)" : "");
   }

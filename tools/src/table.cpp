@@ -45,7 +45,7 @@ std::string ScientificText(double value) {
 
 // Magnitudes and angles of reflection coefficients: 4 and 2 decimals.
 int FixedDecimals(const Column& column) {
-  if (column.catalogIndex < 78) return -2;
+  if (column.catalogIndex < PULLFILE_ENTRY_SOURCE_GAMMA) return -2;
   if (column.unit == "Mag") return 4;
   return column.unit == "Deg" ? 2 : -2;
 }
