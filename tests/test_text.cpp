@@ -82,28 +82,6 @@ TEST(FindToken, TableOfCases) {
   }
 }
 
-TEST(CompareNoCase, SignOfTheDifference) {
-  struct Case {
-    const char* a;
-    const char* b;
-    int sign;
-  };
-  const Case cases[] = {
-      {"abc", "ABC", 0}, {"ab", "abc", -1}, {"abc", "ab", 1}, {"abd", "ABC", 1},
-      {"", "", 0},       {"", "a", -1},     {"a", "", 1},     {"\xE2x", "\xE2X", 0},
-  };
-  for (const Case& c : cases) {
-    const int result = CompareNoCase(c.a, c.b);
-    EXPECT_EQ((result > 0) - (result < 0), c.sign) << "'" << c.a << "' / '" << c.b << "'";
-  }
-  // The difference is that of the upper-cased bytes at the first mismatch.
-  EXPECT_EQ(CompareNoCase("[", "a"), '[' - 'A');
-  EXPECT_EQ(CompareNoCase("abd", "ABC"), 'D' - 'C');
-  EXPECT_EQ(CompareNoCase("ab", "abc"), -'C');
-  // Bytes above 0x7F compare as themselves, unsigned.
-  EXPECT_GT(CompareNoCase("\xE2", "a"), 0);
-}
-
 TEST(CountWords, TableOfCases) {
   struct Case {
     const char* text;

@@ -1,6 +1,6 @@
 // The eleven exported functions.  Every read call owns its state: it
-// empties the error text, clears its record(s), builds a fresh catalog and
-// hands a working copy to its reader.  Nothing is thrown across the
+// empties the error text, clears its record(s) and hands the fresh catalog
+// to its reader.  Nothing is thrown across the
 // boundary.  Every export also runs under round-to-nearest, whatever
 // rounding mode the host's thread has set, and gives the host its mode
 // back: the number conversions and the library's own 10^x, sine and cosine
@@ -38,15 +38,12 @@ class RoundToNearest {
 };
 
 // Runs a reader with the frame common to all read functions.  The reader
-// gets the call's working catalog.
+// gets the fresh catalog, which it only reads.
 template <class Reader>
 int16_t RunReader(char* errorText, Reader&& reader) {
   errorText[0] = '\0';
   try {
-    ParameterCatalog fresh;
-    BuildParameterCatalog(&fresh);
-    const ParameterCatalog working = fresh;
-    return reader(working);
+    return reader(FreshCatalog());
   } catch (...) {
     WriteError(errorText, "Not enough memory to read the file");
     return 1;

@@ -105,6 +105,8 @@ constexpr ParameterCatalog kCatalog = MakeCatalog();
 
 }  // namespace
 
+const ParameterCatalog& FreshCatalog() { return kCatalog; }
+
 void BuildParameterCatalog(ParameterCatalog* catalog) { *catalog = kCatalog; }
 
 }  // namespace pullfile

@@ -76,7 +76,10 @@ constexpr int kLd3rdPha = PULLFILE_ENTRY_GAMMA_LD_3RD_PHA;
 
 constexpr int kSupplies = 6;  // out, in, aux1 .. aux4
 
-// Clears the catalog and writes every name, unit and complex marker.
+// The fresh catalog: every name, unit and complex marker, nothing
+// present.  Built by the compiler; read calls read it in place.
+const ParameterCatalog& FreshCatalog();
+// Copies the fresh catalog into *catalog.
 void BuildParameterCatalog(ParameterCatalog* catalog);
 
 inline bool IsPresent(const ParameterEntry& e) { return e.present > 0; }

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/catalog.h"
+#include "core/char_class.h"
 #include "core/text.h"
 
 namespace pullfile {
@@ -21,9 +22,9 @@ class HeaderTokens {
     std::size_t length = std::strlen(line);
     if (length >= 2 && line[length - 2] == '\r' && line[length - 1] == '\n') length -= 2;
     for (std::size_t i = 0; i < length;) {
-      while (i < length && IsDelimiter(line[i])) ++i;
+      while (i < length && IsTokenDelimiter(line[i])) ++i;
       const std::size_t start = i;
-      while (i < length && !IsDelimiter(line[i])) ++i;
+      while (i < length && !IsTokenDelimiter(line[i])) ++i;
       if (i == start) continue;
       if (count_ == kMaxTokens) {
         fullLine_ = line;
@@ -43,7 +44,6 @@ class HeaderTokens {
   }
 
  private:
-  static bool IsDelimiter(char c) { return c == ' ' || c == ',' || c == '\t' || c == '\n'; }
   static char Upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
   static bool EqualNoCase(std::string_view token, const char* name) {
     for (std::size_t i = 0; i < token.size(); ++i) {

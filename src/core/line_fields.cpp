@@ -7,10 +7,13 @@
 
 namespace pullfile {
 
+const char* AfterKeyword(const char* text, const char* keyword) {
+  const char* found = FindNoCase(text, keyword);
+  return found != nullptr ? found + std::strlen(keyword) : nullptr;
+}
+
 void ScanAfterKeyword(const char* text, const char* keyword, double* value) {
-  if (const char* found = FindNoCase(text, keyword)) {
-    ScanDouble(found + std::strlen(keyword), value);
-  }
+  if (const char* after = AfterKeyword(text, keyword)) ScanDouble(after, value);
 }
 
 void ReadNamedGamma(const char* line, int16_t side, int16_t harmonic, int16_t& count,

@@ -7,6 +7,10 @@
 
 namespace pullfile {
 
+// The text right after the first occurrence of keyword (any case), or
+// null.
+const char* AfterKeyword(const char* text, const char* keyword);
+
 // The number right after the first occurrence of keyword ('Vout=28.0'),
 // into *value; left alone when the keyword or the number is missing.
 void ScanAfterKeyword(const char* text, const char* keyword, double* value);

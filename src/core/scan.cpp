@@ -10,18 +10,16 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/char_class.h"
+
 namespace pullfile {
 namespace {
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsHexDigit(char c) { return IsDigit(c) || (Lower(c) >= 'a' && Lower(c) <= 'f'); }
 
 // Matches `word` (lower case) at p ignoring case; returns its length or 0.
 std::size_t MatchWord(const char* p, const char* word) {
   std::size_t n = 0;
   for (; word[n] != '\0'; ++n) {
-    if (Lower(p[n]) != word[n]) return 0;
+    if (ToLower(p[n]) != word[n]) return 0;
   }
   return n;
 }
@@ -34,15 +32,15 @@ std::size_t ScanFloatLength(const char* p, bool* hex) {
   std::size_t n = 0;
   *hex = false;
   if (p[n] == '-' || p[n] == '+') ++n;
-  if (Lower(p[n]) == 'n') {
+  if (ToLower(p[n]) == 'n') {
     std::size_t w = MatchWord(p + n, "nan");
     return w == 0 ? 0 : n + w;
   }
-  if (Lower(p[n]) == 'i') {
+  if (ToLower(p[n]) == 'i') {
     std::size_t w = MatchWord(p + n, "inf");
     if (w == 0) return 0;
     n += w;
-    if (Lower(p[n]) == 'i') {
+    if (ToLower(p[n]) == 'i') {
       std::size_t rest = MatchWord(p + n, "inity");
       return rest == 0 ? 0 : n + rest;
     }
@@ -53,7 +51,7 @@ std::size_t ScanFloatLength(const char* p, bool* hex) {
   bool digit = false, dot = false, exp = false;
   if (p[n] == '0') {
     ++n;
-    if (Lower(p[n]) == 'x') {
+    if (ToLower(p[n]) == 'x') {
       ++n;
       *hex = true;
       exponent = 'p';
@@ -67,8 +65,8 @@ std::size_t ScanFloatLength(const char* p, bool* hex) {
       digit = true;
     } else if (!exp && *hex && IsHexDigit(c)) {
       digit = true;
-    } else if (exp && Lower(p[n - 1]) == exponent && (c == '-' || c == '+')) {
-    } else if (digit && !exp && Lower(c) == exponent) {
+    } else if (exp && ToLower(p[n - 1]) == exponent && (c == '-' || c == '+')) {
+    } else if (digit && !exp && ToLower(c) == exponent) {
       exp = dot = true;
     } else if (!dot && c == '.') {
       dot = true;
@@ -104,7 +102,7 @@ double OutOfRange(const char* first, const char* last, bool hex) {
     }
   }
   long exponent = 0;
-  if (p < last && Lower(*p) == exponentMark) {
+  if (p < last && ToLower(*p) == exponentMark) {
     long sign = 1;
     ++p;
     if (p < last && (*p == '+' || *p == '-')) sign = (*p++ == '-') ? -1 : 1;
@@ -150,7 +148,7 @@ const char* ScanPlainDecimal(const char* p, double* value) {
   constexpr std::ptrdiff_t kMostDigits = 15;
   const bool negative = *p == '-';
   if (*p == '-' || *p == '+') ++p;
-  if (p[0] == '0' && Lower(p[1]) == 'x') return nullptr;
+  if (p[0] == '0' && ToLower(p[1]) == 'x') return nullptr;
   std::uint64_t mantissa = 0;
   const char* const integerStart = p;
   for (; IsDigit(*p); ++p) mantissa = mantissa * 10 + std::uint64_t(*p - '0');
@@ -161,7 +159,7 @@ const char* ScanPlainDecimal(const char* p, double* value) {
     decimals = p - fractionStart;
     digits += decimals;
   }
-  if (digits == 0 || digits > kMostDigits || Lower(*p) == 'e') return nullptr;
+  if (digits == 0 || digits > kMostDigits || ToLower(*p) == 'e') return nullptr;
   const double magnitude = double(mantissa) / kPowersOfTen[decimals];
   *value = negative ? -magnitude : magnitude;
   return p;

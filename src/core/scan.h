@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "core/char_class.h"
 #include "pullfile/pullfile.h"
 
 namespace pullfile {
@@ -66,8 +67,5 @@ const char* TextAt(const char* line, std::size_t position);
 
 // Text just after the first occurrence of `separator`, or null.
 const char* After(const char* text, char separator);
-
-// The C library's isspace in the "C" locale.
-inline bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 }  // namespace pullfile

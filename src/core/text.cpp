@@ -4,23 +4,17 @@
 #include <cstddef>
 #include <cstring>
 
+#include "core/char_class.h"
 #include "core/scan.h"
 
 namespace pullfile {
 namespace {
 
-inline unsigned char Upper(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  return (u >= 'a' && u <= 'z') ? static_cast<unsigned char>(u - 32) : u;
-}
-
-inline bool IsTokenDelimiter(char c) { return c == ' ' || c == ',' || c == '\t' || c == '\n'; }
-
 // Case-insensitive comparison of the token [begin, end) with the whole of
-// name, as CompareNoCase(name, token) == 0.
+// name.
 bool TokenEquals(const char* begin, const char* end, const char* name) {
   for (; begin < end; ++begin, ++name) {
-    if (*name == '\0' || Upper(*name) != Upper(*begin)) return false;
+    if (*name == '\0' || ToUpper(*name) != ToUpper(*begin)) return false;
   }
   return *name == '\0';
 }
@@ -33,13 +27,13 @@ const char* FindNoCase(const char* text, const char* pattern) {
   // lines above all) hold no character that could begin one: the C
   // library's span search skips to the next candidate for the first
   // character, its upper or lower case form, many bytes at a time.
-  const unsigned char first = Upper(*pattern);
+  const unsigned char first = ToUpper(*pattern);
   const char candidates[3] = {char(first), char(first >= 'A' && first <= 'Z' ? first + 32 : 0),
                               '\0'};
   for (text += std::strcspn(text, candidates); *text != '\0';
        text += 1 + std::strcspn(text + 1, candidates)) {
     std::size_t i = 1;
-    while (pattern[i] != '\0' && Upper(text[i]) == Upper(pattern[i])) ++i;
+    while (pattern[i] != '\0' && ToUpper(text[i]) == ToUpper(pattern[i])) ++i;
     if (pattern[i] == '\0') return text;
   }
   return nullptr;
@@ -62,12 +56,6 @@ const char* FindToken(const char* text, const char* name) {
     p = tokenEnd;
   }
   return nullptr;
-}
-
-int CompareNoCase(const char* a, const char* b) {
-  std::size_t i = 0;
-  while (a[i] != '\0' && b[i] != '\0' && Upper(a[i]) == Upper(b[i])) ++i;
-  return int(Upper(a[i])) - int(Upper(b[i]));
 }
 
 int CountWords(const char* text) {

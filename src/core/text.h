@@ -23,10 +23,6 @@ inline bool Contains(const char* text, const char* pattern) {
 // CR; a carriage return anywhere else is a token character.
 const char* FindToken(const char* text, const char* name);
 
-// Difference of the upper-cased characters at the first mismatch; 0 when
-// equal apart from case.
-int CompareNoCase(const char* a, const char* b);
-
 // Number of runs of non-white-space characters; 0 for null.
 int CountWords(const char* text);
 

@@ -89,7 +89,6 @@ class FixedPullReader {
       return in_.Fail("File <%.*s> is not a %s", PathText{in_.path()}, in_.kind());
     }
     in_.StartAfterTitle(kTitleLimit);
-    ReleaseFixedPullData(&data_);
     data_.pullKind = kind_;
     int16_t harmonic = 0;
     DecodePullKind(kind_, &pulledSide_, &harmonic);
@@ -119,7 +118,7 @@ class FixedPullReader {
     data_.biasMode = -1;
     if (!NextLine()) return false;
     if (!Contains(text(), "bias")) return true;
-    if (const char* mode = FindNoCase(text(), "mode")) ScanShort(mode + 4, &data_.biasMode);
+    if (const char* mode = AfterKeyword(text(), "mode")) ScanShort(mode, &data_.biasMode);
     ScanAfterKeyword(text(), "Vout=", &data_.biasVout);
     ScanAfterKeyword(text(), "Iout=", &data_.biasIout);
     ScanAfterKeyword(text(), "Vin=", &data_.biasVin);
@@ -156,12 +155,12 @@ class FixedPullReader {
   // "positions: 24".  A file without the line has none of the structure
   // that follows it either.
   bool AllocatePoints() {
-    const char* positions = FindNoCase(text(), "positions:");
+    const char* positions = AfterKeyword(text(), "positions:");
     if (positions == nullptr) {
       return in_.Fail("Error reading %s <%.*s>: no \"positions:\" line", in_.kind(),
                       PathText{in_.path()});
     }
-    if (!in_.ScanCountOrRefuse(positions + 10, &data_.pointCount, "positions")) return false;
+    if (!in_.ScanCountOrRefuse(positions, &data_.pointCount, "positions")) return false;
     if (data_.pointCount < 0) return FailAllocation();
     if (data_.pointCount == 0) return true;
     // Points far beyond what the file could hold are refused like points
@@ -188,9 +187,8 @@ class FixedPullReader {
 
   bool ReadFixedGammas() {
     if (!NextLine()) return false;
-    if (const char* harmonics = FindNoCase(text(), "harmonics:")) {
-      if (!in_.ScanCountOrRefuse(harmonics + 10, &harmonics_, "harmonics",
-                                 PULLFILE_GAMMA_HARMONICS)) {
+    if (const char* harmonics = AfterKeyword(text(), "harmonics:")) {
+      if (!in_.ScanCountOrRefuse(harmonics, &harmonics_, "harmonics", PULLFILE_GAMMA_HARMONICS)) {
         return false;
       }
       if (harmonics_ > PULLFILE_GAMMA_HARMONICS) {

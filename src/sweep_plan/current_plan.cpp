@@ -99,7 +99,6 @@ class CurrentPlanReader : private PointLineParser {
   int16_t Read() {
     input_.SetLineLimit(kLineLimit);
     input_.StartAfterTitle(kLineLimit);
-    ReleaseSweepPlanData(&data_);
     // A block that contradicts itself (no "=", a frequency off the table)
     // leaves the tree with the points read so far, for the host to release.
     // Any other failure (a cut file, a count beyond the record, memory)

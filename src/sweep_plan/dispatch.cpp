@@ -21,14 +21,12 @@ int16_t ReadSweepPlan(const InputSource& source, const ParameterCatalog& catalog
   LineInput input(source, kPlanWording, errorText, kCurrentTitleLimit, AtEnd::kEmptiesLine);
   if (!input.Open()) return 1;
   input.ReadTitle();
-  // Each reader gets its own copy of the call's catalog.
   if (input.TitleHas("Power sweep plan data file", kCurrentTitleLimit)) {
-    return ReadCurrentSweepPlan(input, ParameterCatalog(catalog), data);
+    return ReadCurrentSweepPlan(input, catalog, data);
   }
-  const int16_t status =
-      input.TitleHas("Sweep plan data file", kOlderTitleLimit)
-          ? ReadOlderSweepPlan(input, ParameterCatalog(catalog), dataOld)
-          : ReadSweptPull(input, ParameterCatalog(catalog), kTunerNames, dataOld);
+  const int16_t status = input.TitleHas("Sweep plan data file", kOlderTitleLimit)
+                             ? ReadOlderSweepPlan(input, catalog, dataOld)
+                             : ReadSweptPull(input, catalog, kTunerNames, dataOld);
   if (status != 0) return status;
   *planLayout = PULLFILE_PLAN_OLDER;
   return 0;

@@ -61,7 +61,6 @@ class OlderPlanReader {
   int16_t Read() {
     input_.SetLineLimit(kLineLimit);
     input_.StartAfterTitle(kLineLimit);
-    if (data_.frequencyCount != 0) ReleaseSweepPlanDataOld(&data_);
     // A failed read holds nothing: the host has nothing to release.
     const int16_t status = ReadPlan();
     pages_.Stop();
@@ -133,7 +132,7 @@ class OlderPlanReader {
       anySwept = true;
       if (!input_.ScanCountOrRefuse(cursor, &data_.stateCounts[t][f], "states")) return false;
       while (IsSpace(*cursor)) ++cursor;
-      while (*cursor >= '0' && *cursor <= '9') ++cursor;
+      while (IsDigit(*cursor)) ++cursor;
     }
     if (!anySwept) data_.stateCounts[TunerSource][f] = 1;
     return true;

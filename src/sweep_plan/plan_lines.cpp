@@ -10,11 +10,7 @@
 #include "fixed_pull/fixed_pull.h"
 
 namespace pullfile {
-namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-}  // namespace
+namespace {}  // namespace
 
 const InputWording kPlanWording = {"sweep plan data file", "Could not open %s <%.*s>",
                                    "Error reading %s <%.*s>"};

@@ -141,7 +141,7 @@ FrequencySteps StepsAt(const StepTable& table, int frequency) {
 }
 
 int16_t BuildPointTree(SweepPlanData* data, const StepTable& steps, AllocationBudget& budget) {
-  ReleaseSweepPlanData(data);
+  // The record holds no tree: the boundary has cleared it.
   const int n = data->frequencyCount;
   if (n < 0 || n > kMaxPlanFrequencies) return 1;
   constexpr Charge kTable = Charge::kFormatBound;

@@ -93,7 +93,7 @@ class SweptPullReader {
   // that the one bias value holds; Vout is the fixed setting.
   void ReadBiasLine() {
     data_.biasMode = 0;
-    if (const char* mode = FindNoCase(text(), "mode")) ScanShort(mode + 4, &data_.biasMode);
+    if (const char* mode = AfterKeyword(text(), "mode")) ScanShort(mode, &data_.biasMode);
     data_.biasCount = 1;
     data_.biasSetting = 0.0;
     data_.sweptBias = 0;
@@ -237,7 +237,7 @@ class SweptPullReader {
   bool ReadColumnHeader(int s) {
     input_.Expect("the column header");
     if (!input_.Require(kLongLine)) return false;
-    if (s == 0) MapColumnHeader(ParameterCatalog(catalog_), text(), &data_.catalog, &map_);
+    if (s == 0) MapColumnHeader(catalog_, text(), &data_.catalog, &map_);
     return true;
   }
 
