@@ -73,6 +73,17 @@ bool AsAsked(const std::string& kindOption, FileKind forced, FileKind read) {
   return read == forced;
 }
 
+// Whether the title names the kind --kind asks for, or one its reader
+// also reads: a refusal is then a fault of the file, not of its kind.
+bool TitleNamesForced(const std::string& kindOption, FileKind forced, FileKind detected) {
+  const auto plan = [](FileKind k) {
+    return k == FileKind::SweepPlan || k == FileKind::SweepPlanOlder;
+  };
+  if (forced == FileKind::SweptPull) return detected == FileKind::SweptPowerMulti;
+  if (plan(forced)) return plan(detected);
+  return AsAsked(kindOption, forced, detected);
+}
+
 void NoteForcedKind(ReadOutcome& outcome, const std::string& kindOption, FileKind forced,
                     FileKind detected) {
   const FileKind read = outcome.data->kind;
@@ -113,9 +124,10 @@ ReadOutcome ReadDataset(const std::string& path, const std::string& kindOption) 
   }
   LoadResult result = LoadFile(path, kind);
   if (!result.data) {
-    outcome.error = forced ? "not a " + Described(forcedKind) + " file (--kind " + kindOption +
-                                 "): " + result.error
-                           : result.error;
+    outcome.error = forced && !TitleNamesForced(kindOption, forcedKind, detected)
+                        ? "not a " + Described(forcedKind) + " file (--kind " + kindOption +
+                              "): " + result.error
+                        : result.error;
     return outcome;
   }
   outcome.data = std::move(result.data);

@@ -114,6 +114,8 @@ TEST(ForcedKind, NeverMislabels) {
       "2nd Harmonic Load Pull data file\n! h2\nDate/time: now\nFrequency 4.2800\n"
       "positions: 1\nGamma_dut Source (0.1 0.1) Load (0.2 0.2)\nFreq Pout_dBm\n"
       "0.5000 0.1000 4.28 30.00\n");
+  TempFile cut("Load Pull data file\n! cut short\n");
+  TempFile cutOlder("Sweep plan data file\n! cut short\n");
   const ForcedCase cases[] = {
       {{"--kind", "sweep-plan", "info", older},
        0,
@@ -143,6 +145,16 @@ TEST(ForcedKind, NeverMislabels) {
        1,
        "",
        "not a power vs bias file (--kind power-vs-bias): File <"},
+      // A file of the kind asked for that its reader refuses is not called
+      // another kind: the library's message alone.
+      {{"--kind", "load-pull", "info", cut.path()},
+       1,
+       "",
+       ": Unexpected end of Load Pull data file <"},
+      {{"--kind", "sweep-plan", "info", cutOlder.path()},
+       1,
+       "",
+       ": Error reading sweep plan data file <"},
   };
   for (const ForcedCase& c : cases) {
     const ToolRun run = RunTool(c.arguments);
@@ -153,6 +165,9 @@ TEST(ForcedKind, NeverMislabels) {
       EXPECT_EQ(run.err, "") << shown;
     } else {
       EXPECT_THAT(run.err, HasSubstr(c.note)) << shown;
+    }
+    if (c.exitCode == 1 && c.note.find("(--kind") == std::string::npos) {
+      EXPECT_THAT(run.err, Not(HasSubstr("(--kind"))) << shown;
     }
     EXPECT_THAT(run.out, Not(HasSubstr("swept pull"))) << shown;
   }
