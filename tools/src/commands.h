@@ -14,10 +14,9 @@ namespace pullfile::tool {
 void WriteInfo(const Dataset& data, std::ostream& out);
 
 // `table`: the points as aligned columns; `picked` names the columns to
-// show (all when empty), as TableColumnNames gives them.
+// show (all when empty), by the names of the index columns and columns.
 void WriteTable(const Dataset& data, bool linear, const std::vector<std::string>& picked,
                 std::ostream& out);
-std::vector<std::string> TableColumnNames(const Dataset& data);
 
 // `export --format csv`: one header row of "name [unit]", one row per point.
 void WriteCsv(const Dataset& data, bool linear, std::ostream& out);

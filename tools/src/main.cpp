@@ -57,17 +57,40 @@ void DropDerived(Dataset& data, const Options& options) {
   std::erase_if(data.columns, [](const Column& column) { return column.derived; });
 }
 
-// The first --columns name that the file has no column for, if any.
-std::optional<std::string> UnknownColumn(const Dataset& data, const Options& options) {
-  const std::vector<std::string> names = TableColumnNames(data);
-  for (const std::string& wanted : options.columns) {
-    const bool known = std::any_of(names.begin(), names.end(), [&](const std::string& name) {
-      return SameColumnName(name, wanted);
-    });
-    if (known) continue;
+// "Pout, Gt" as well as "Pout,Gt".
+std::vector<std::string> TrimmedNames(const std::vector<std::string>& names) {
+  std::vector<std::string> trimmed;
+  for (const std::string& name : names) {
+    const auto first = name.find_first_not_of(" \t");
+    trimmed.push_back(first == std::string::npos
+                          ? std::string()
+                          : name.substr(first, name.find_last_not_of(" \t") - first + 1));
+  }
+  return trimmed;
+}
+
+// Why the first --columns name that picks nothing picks nothing, if one
+// does: the file has no such column, or the library derived it and
+// --derived is not given.
+std::optional<std::string> UnknownColumn(const Dataset& data,
+                                         const std::vector<std::string>& wanted, bool derived) {
+  std::vector<std::string> names;
+  for (const IndexColumn& index : data.indexColumns) names.push_back(index.name);
+  for (const Column& column : data.columns) {
+    if (derived || !column.derived) names.push_back(column.name);
+  }
+  for (const std::string& name : wanted) {
+    const auto same = [&](const std::string& column) { return SameColumnName(column, name); };
+    if (std::any_of(names.begin(), names.end(), same)) continue;
+    const bool isDerived = std::any_of(data.columns.begin(), data.columns.end(),
+                                       [&](const Column& column) { return same(column.name); });
+    if (isDerived) {
+      return "column '" + name +
+             "' is derived by the library, not read from the file; add --derived to show it";
+    }
     std::string list;
-    for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
-    return "no column '" + wanted + "'; the columns are " + list;
+    for (const std::string& column : names) list += (list.empty() ? "" : ", ") + column;
+    return "no column '" + name + "'; the columns are " + list;
   }
   return std::nullopt;
 }
@@ -91,12 +114,13 @@ int RunInfo(const Options& options) {
 int RunTable(const Options& options) {
   auto data = Load(options.file, options.kind);
   if (!data) return kReadFailure;
-  DropDerived(*data, options);
-  if (const auto unknown = UnknownColumn(*data, options)) {
+  const std::vector<std::string> picked = TrimmedNames(options.columns);
+  if (const auto unknown = UnknownColumn(*data, picked, options.derived)) {
     Complain(options.file, *unknown);
     return kUsageError;
   }
-  WriteTable(*data, options.linear, options.columns, std::cout);
+  DropDerived(*data, options);
+  WriteTable(*data, options.linear, picked, std::cout);
   return 0;
 }
 

@@ -119,13 +119,6 @@ void WriteCell(std::ostream& out, const std::string& text, std::size_t width, bo
 
 }  // namespace
 
-std::vector<std::string> TableColumnNames(const Dataset& data) {
-  std::vector<std::string> names;
-  for (const IndexColumn& index : data.indexColumns) names.push_back(index.name);
-  for (const Column& column : data.columns) names.push_back(column.name);
-  return names;
-}
-
 void WriteTable(const Dataset& data, bool linear, const std::vector<std::string>& picked,
                 std::ostream& out) {
   std::vector<TextColumn> columns = Picked(BuildColumns(data, linear), picked);

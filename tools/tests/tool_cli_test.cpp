@@ -123,6 +123,20 @@ TEST(Table, ColumnsPickedByName) {
       RunTool({"table", "--columns", "Pout,ACPR1_high", ExamplePath("load_pull.txt")});
   EXPECT_EQ(unknown.exitCode, 2);
   EXPECT_THAT(unknown.err, HasSubstr("no column 'ACPR1_high'; the columns are \u0393Src_mag"));
+  // Blanks after the commas are no part of the names.
+  const ToolRun blanks =
+      RunTool({"table", "--columns", "Pout, Gt ,Eff", ExamplePath("load_pull.txt")});
+  ASSERT_EQ(blanks.exitCode, 0) << blanks.err;
+  EXPECT_THAT(Lines(blanks.out)[0], ::testing::MatchesRegex(" # +Pout +Gt +Eff"));
+  // A derived quantity asked for by name says why it is not there.
+  const std::string tone = ExamplePath("power_vs_tone_spacing.txt");
+  const ToolRun derived = RunTool({"table", "--columns", "Pout,C/I3", tone});
+  EXPECT_EQ(derived.exitCode, 2);
+  EXPECT_THAT(derived.err, HasSubstr("column 'C/I3' is derived by the library, not read from "
+                                     "the file; add --derived to show it"));
+  const ToolRun asked = RunTool({"table", "--derived", "--columns", "Pout,C/I3", tone});
+  ASSERT_EQ(asked.exitCode, 0) << asked.err;
+  EXPECT_THAT(Lines(asked.out)[2], ::testing::MatchesRegex(" 1 +37.02 +30.65"));
 }
 
 // The setting and extra fields by what they are, the swept bias by the
