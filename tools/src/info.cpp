@@ -46,6 +46,11 @@ std::string SweepText(const PlanSweep& sweep) {
          "): " + steps + " steps per frequency";
 }
 
+// "1 pair", "2 pairs".
+std::string Counted(int count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
 std::string WaveText(const Dataset& data) {
   int points = 0;
   const LsnaData* first = nullptr;
@@ -55,9 +60,11 @@ std::string WaveText(const Dataset& data) {
     if (first == nullptr) first = &row.point->lsna;
   }
   if (first == nullptr) return "none";
-  return std::to_string(points) + " points, " + std::to_string(2 * first->pairCount) + " waves (" +
-         std::to_string(first->pairCount) + " pairs), " + std::to_string(first->harmonicCount + 1) +
-         " spectral entries, " + std::to_string(first->sidebandCount) + " sidebands";
+  return Counted(points, "point", "points") + ", " +
+         Counted(2 * first->pairCount, "wave", "waves") + " (" +
+         Counted(first->pairCount, "pair", "pairs") + "), " +
+         Counted(first->harmonicCount + 1, "spectral entry", "spectral entries") + ", " +
+         Counted(first->sidebandCount, "sideband", "sidebands");
 }
 
 // A multi-sweep swept power file: as a swept pull every sweep is one state

@@ -58,6 +58,10 @@ TEST(Info, HeaderQuantitiesAndCounts) {
   const ToolRun multi = RunTool({"info", ExamplePath("swept_power_multi.txt")});
   EXPECT_THAT(multi.out, HasSubstr("wave data: 9 points, 4 waves (2 pairs), 3 spectral entries"));
   EXPECT_THAT(multi.out, HasSubstr("load fundamental to harmonic 2"));
+  const ToolRun one =
+      RunTool({"info", pullfile::test::FixturePath("robustness/swept_power_multi_lsna.txt")});
+  EXPECT_THAT(one.out, HasSubstr("wave data: 3 points, 2 waves (1 pair), 2 spectral entries, "
+                                 "1 sideband\n"));
 
   const ToolRun plan = RunTool({"info", ExamplePath("sweep_plan.txt")});
   EXPECT_THAT(plan.out, HasSubstr("sweep variable: F0 Load Gamma [Real Imag] (kind 101): 3, 2"));
