@@ -321,32 +321,41 @@ static double UlpsApart(double a, double b) {
   return fabs(a - b) / (nextafter(fabs(b), INFINITY) - fabs(b));
 }
 
-/* The input reflection coefficient of one point, given as magnitude and
- * phase in degrees; the library divides degrees by 57.29578.  The C
- * library's own sine and cosine reduce exactly. */
+/* The input reflection coefficient of one point, magnitude 0.75 and a
+ * phase in degrees, which the library divides by 57.29578.  Expected:
+ * 0.75 cos and 0.75 sin of that double quotient, computed to 4000 bits and
+ * rounded (the host's C library is no reference: some reduce huge angles
+ * badly). */
 static void HugePhasesStayWithinAnUlp(void) {
-  static const char *const kPhases[] = {"100000000000.0", "-100000000000.0", "1.0e20",
-                                        "-7.5e150",       "1.0e300",         "-1.0e300",
-                                        "1.7e308",        "359.99999999"};
+  static const struct {
+    const char *phase;
+    double re, im;
+  } kPhases[] = {{"100000000000.0", -0.6506180022667013, 0.3730900898261526},
+                 {"-100000000000.0", -0.6506180022667013, -0.3730900898261526},
+                 {"1.0e20", -0.28961482009284306, -0.691826030142398},
+                 {"-7.5e150", 0.7207607575434166, -0.2073738903175618},
+                 {"1.0e300", -0.19641778602172827, 0.7238232196706061},
+                 {"-1.0e300", -0.19641778602172827, -0.7238232196706061},
+                 {"1.7e308", 0.33073208408877597, -0.6731391301612876},
+                 {"359.99999999", 0.7499999999999989, -4.017827355868814e-08}};
   static FixedPullData data;
   char message[PULLFILE_ERROR_TEXT_SIZE], text[512];
   for (size_t i = 0; i < sizeof kPhases / sizeof kPhases[0]; ++i) {
-    int size =
-        snprintf(text, sizeof text,
-                 "Load Pull data file\n! huge phase\nDate/time: 05/14/2011 10:00\nFrequency 2.140\n"
-                 "positions: 1\nSource: 0.10 0.20 Load: 0.30 0.40\n"
-                 "Freq Pout_dBm Gamma_in_mag\n0.35 -0.12 2.140 30.00 0.75 %s \n",
-                 kPhases[i]);
+    int size = snprintf(text, sizeof text,
+                        "Load Pull data file\n! huge phase\nDate/time: 05/14/2011 10:00\n"
+                        "Frequency 2.140\npositions: 1\nSource: 0.10 0.20 Load: 0.30 0.40\n"
+                        "Freq Pout_dBm Gamma_in_mag\n0.35 -0.12 2.140 30.00 0.75 %s \n",
+                        kPhases[i].phase);
     WriteFile(scratch, text, (size_t)size);
     int result = ReadFixedPullFile(LoadPull, scratch, &data, message);
-    CHECK(result == 0 && data.pointCount == 1, "phase %s: %d \"%s\"", kPhases[i], result, message);
+    CHECK(result == 0 && data.pointCount == 1, "phase %s: %d \"%s\"", kPhases[i].phase, result,
+          message);
     if (result == 0 && data.pointCount == 1) {
-      const double radians = strtod(kPhases[i], NULL) / 57.29578;
       const Complex got = data.points[0].gammaIn;
-      CHECK(UlpsApart(got.re, 0.75 * cos(radians)) <= 1.0, "phase %s: re %.17g, want %.17g",
-            kPhases[i], got.re, 0.75 * cos(radians));
-      CHECK(UlpsApart(got.im, 0.75 * sin(radians)) <= 1.0, "phase %s: im %.17g, want %.17g",
-            kPhases[i], got.im, 0.75 * sin(radians));
+      CHECK(UlpsApart(got.re, kPhases[i].re) <= 1.0, "phase %s: re %.17g, want %.17g",
+            kPhases[i].phase, got.re, kPhases[i].re);
+      CHECK(UlpsApart(got.im, kPhases[i].im) <= 1.0, "phase %s: im %.17g, want %.17g",
+            kPhases[i].phase, got.im, kPhases[i].im);
     }
     FreeFixedPullData(&data);
   }
