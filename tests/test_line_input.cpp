@@ -74,7 +74,8 @@ TEST(LineInput, FirstMessageStandsAndTheEndOfFileKeepsOrEmptiesTheLine) {
     EXPECT_FALSE(in.Require());
     EXPECT_STREQ(error, "Unexpected end of test file <mem>");
     EXPECT_STREQ(in.text(), atEnd == AtEnd::kKeepsLine ? "one\n" : "");
-    EXPECT_FALSE(in.Fail("Another failure of %d", 2));
+    constexpr Message<int> kAnother{"Another failure of %d"};
+    EXPECT_FALSE(in.Fail(kAnother, 2));
     EXPECT_STREQ(error, "Unexpected end of test file <mem>");
   }
 }

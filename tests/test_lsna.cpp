@@ -216,7 +216,7 @@ TEST(Lsna, AllocationBeyondTheBudgetFailsAndHoldsNothing) {
   char error[PULLFILE_ERROR_TEXT_SIZE] = "";
   const std::string bytes(100, '!');
   InputSource source{"memory", bytes.data(), bytes.size()};
-  LineInput in(source, {"test file", "", ""}, error, 4096);
+  LineInput in(source, {"test file", message::kCannotOpen, message::kUnexpectedEnd}, error, 4096);
   ASSERT_TRUE(in.Open());
   LsnaHeader header;
   header.pairCount = header.harmonicCount = header.sidebandCount = 32767;
@@ -243,7 +243,8 @@ TEST(Lsna, NegativeCountsStoreNothing) {
   for (const Case c : {Case{0, -3}, Case{-5, -5}, Case{-2, 0}, Case{3, -1}}) {
     LsnaData lsna{};
     char error[PULLFILE_ERROR_TEXT_SIZE] = "";
-    LineInput in(InputSource{"memory", "", 0}, {"test file", "", ""}, error, 4096);
+    LineInput in(InputSource{"memory", "", 0},
+                 {"test file", message::kCannotOpen, message::kUnexpectedEnd}, error, 4096);
     ASSERT_TRUE(in.Open());
     LsnaHeader header;
     header.pairCount = 1;

@@ -11,7 +11,7 @@
 
 #include "boundary/read_calls.h"
 #include "core/catalog.h"
-#include "core/error_text.h"
+#include "core/messages.h"
 #include "fixed_pull/fixed_pull.h"
 #include "pullfile/pullfile.h"
 #include "sweep_plan/sweep_plan.h"
@@ -45,7 +45,7 @@ int16_t RunReader(char* errorText, Reader&& reader) {
   try {
     return reader(FreshCatalog());
   } catch (...) {
-    WriteError(errorText, "Not enough memory to read the file");
+    WriteError(errorText, message::kOutOfMemory);
     return 1;
   }
 }
@@ -66,7 +66,7 @@ InputSource FromPath(const char* path) {
 bool RecordsGiven(char* errorText, bool given) {
   if (errorText == nullptr) return false;
   errorText[0] = '\0';
-  if (!given) WriteError(errorText, "No record given to read into");
+  if (!given) WriteError(errorText, message::kNoRecord);
   return given;
 }
 

@@ -47,8 +47,11 @@ int Format(char* out, std::size_t size, const char* format, int precision, const
 }
 }  // namespace detail
 
+namespace detail {
+// The message of format; the messages of the library come from the table
+// in messages.h.
 template <class... Args>
-void WriteError(char* errorText, const char* format, const Args&... args) {
+void WriteFormatted(char* errorText, const char* format, const Args&... args) {
   constexpr int kRoom = PULLFILE_ERROR_TEXT_SIZE - 1;
   int precision = INT_MAX;
   const int full = detail::Format(nullptr, 0, format, precision, args...);
@@ -59,5 +62,6 @@ void WriteError(char* errorText, const char* format, const Args&... args) {
   }
   detail::Format(errorText, PULLFILE_ERROR_TEXT_SIZE, format, precision, args...);
 }
+}  // namespace detail
 
 }  // namespace pullfile

@@ -12,7 +12,7 @@ bool LineInput::Open() {
   if (source_.bytes != nullptr) {
     file_.OpenMemory(source_.bytes, source_.size);
   } else if (source_.path[0] == '\0') {
-    return Fail("Filename not specified");
+    return Fail(message::kFilenameNotSpecified);
   } else if (!file_.Open(source_.path)) {
     return FailOfKind(wording_.cannotOpen);
   }
@@ -69,13 +69,13 @@ bool LineInput::FailAtEnd() {
     std::snprintf(found, sizeof found, "\"%.*s%s\"", int(std::min<std::size_t>(length, kShown)),
                   text(), length > std::size_t(kShown) ? "..." : "");
   }
-  return Fail("Error reading %s <%.*s>: line %ld: expected %s, found %s", wording_.kind,
-              PathText{source_.path}, lineNumber_ + (ended_ ? 1 : 0), expected_, found);
+  return Fail(message::kExpectedLine, wording_.kind, PathText{source_.path},
+              lineNumber_ + (ended_ ? 1 : 0), expected_, found);
 }
 
 bool LineInput::RefuseCount(const ScannedCount& count, const char* what, int most) {
-  return Fail("Error reading %s <%.*s>: %s %s, %s %d", wording_.kind, PathText{source_.path},
-              count.text, what, count.BoundWord(), count.BoundValue(most));
+  return Fail(message::kCountBeyondField, wording_.kind, PathText{source_.path}, count.text, what,
+              count.BoundWord(), count.BoundValue(most));
 }
 
 bool LineInput::ScanCountOrRefuse(const char* text, int16_t* value, const char* what, int most) {
@@ -84,9 +84,9 @@ bool LineInput::ScanCountOrRefuse(const char* text, int16_t* value, const char* 
 }
 
 bool LineInput::RequireCountAfter(char separator, int16_t* value, const char* what, int most,
-                                  const char* missing) {
+                                  const PathMessage* missing) {
   const char* count = After(text(), separator);
-  if (count == nullptr) return missing != nullptr ? FailNaming(missing) : FailAtEnd();
+  if (count == nullptr) return missing != nullptr ? FailNaming(*missing) : FailAtEnd();
   return ScanCountOrRefuse(count, value, what, most);
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/error_text.h"
 #include "core/memory.h"
+#include "core/messages.h"
 #include "core/scan.h"
 #include "core/text_file.h"
 
@@ -25,8 +26,8 @@ struct InputSource {
 // the kind ("%s") and then the path ("%.*s").
 struct InputWording {
   const char* kind;        // "swept power file"
-  const char* cannotOpen;  // "Could not open %s <%.*s>"
-  const char* endOfFile;   // a line the layout needs is missing
+  KindMessage cannotOpen;  // "Could not open %s <%.*s>"
+  KindMessage endOfFile;   // a line the layout needs is missing
 };
 
 // What a read at the end of the file leaves as the current line.
@@ -78,15 +79,15 @@ class LineInput {
   // Messages: the first failure of a call writes its message, and that
   // message stands.  Each returns false.
   template <class... Args>
-  bool Fail(const char* format, const Args&... args) {
-    if (error_[0] == '\0') WriteError(error_, format, args...);
+  bool Fail(const Message<Args...>& message, const std::type_identity_t<Args>&... args) {
+    if (error_[0] == '\0') WriteError(error_, message, args...);
     return false;
   }
-  // A format whose only argument is the path.
-  bool FailNaming(const char* format) { return Fail(format, PathText{source_.path}); }
-  // A format of the kind and then the path.
-  bool FailOfKind(const char* format) {
-    return Fail(format, wording_.kind, PathText{source_.path});
+  // A message whose only argument is the path.
+  bool FailNaming(const PathMessage& message) { return Fail(message, PathText{source_.path}); }
+  // A message of the kind and then the path.
+  bool FailOfKind(const KindMessage& message) {
+    return Fail(message, wording_.kind, PathText{source_.path});
   }
   // The end message; after Expect(), with the line number, the line the
   // reader needed and what it found: '...: line 13: expected the swept
@@ -108,7 +109,7 @@ class LineInput {
   // separator: missing (a format whose only argument is the path) when
   // given, the end message otherwise.
   [[nodiscard]] bool RequireCountAfter(char separator, int16_t* value, const char* what,
-                                       int most = INT16_MAX, const char* missing = nullptr);
+                                       int most = INT16_MAX, const PathMessage* missing = nullptr);
 
   const char* text() const { return line_.c_str(); }
   const LineBuffer& line() const { return line_; }

@@ -159,7 +159,7 @@ bool ReadLsnaAnnouncement(LineInput& in, LsnaHeader* header) {
 WaveRead ReadPointWaves(LineInput& in, const LsnaHeader& header, double frequency, LsnaData* lsna) {
   PrepareLsna(lsna, header, frequency);
   if (!AllocLsnaData(lsna, in.budget())) {
-    in.Fail("Not enough memory for the LSNA data");
+    in.Fail(message::kNoWaveMemory);
     return WaveRead::kNoMemory;
   }
   // A section that does not begin as expected leaves its values as

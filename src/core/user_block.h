@@ -34,7 +34,7 @@ struct UserBlockRules {
   DefaultNames defaults = DefaultNames::kCounted;
   // Too large a count: a format of the kind, the path, the count and the
   // largest count.
-  const char* tooMany = "Error reading %s <%.*s>: %d user parameters, at most %d";
+  Message<const char*, PathText, int, int> tooMany = message::kTooManyUsers;
   // A "Measured Parameters" line stands where the count line would and
   // counts none.
   bool measuredParameters = false;

@@ -55,7 +55,7 @@ constexpr PullKindText kKindTexts[6] = {
     {"3rd Harmonic Source pull", "3rd Harmonic Source pull data file"}};
 
 InputWording WordingOf(int16_t pullKind) {
-  return {kKindTexts[pullKind].name, "Error reading %s <%.*s>", "Unexpected end of %s <%.*s>"};
+  return {kKindTexts[pullKind].name, message::kCannotRead, message::kUnexpectedEnd};
 }
 
 class FixedPullReader {
@@ -86,7 +86,7 @@ class FixedPullReader {
     in_.ReadTitle();
     if (in_.TitleHas("Swept", kTitleLimit) ||
         !in_.TitleHas(kKindTexts[kind_].keyword, kTitleLimit)) {
-      return in_.Fail("File <%.*s> is not a %s", PathText{in_.path()}, in_.kind());
+      return in_.Fail(message::kNotOfKind, PathText{in_.path()}, in_.kind());
     }
     in_.StartAfterTitle(kTitleLimit);
     data_.pullKind = kind_;
@@ -157,8 +157,7 @@ class FixedPullReader {
   bool AllocatePoints() {
     const char* positions = AfterKeyword(text(), "positions:");
     if (positions == nullptr) {
-      return in_.Fail("Error reading %s <%.*s>: no \"positions:\" line", in_.kind(),
-                      PathText{in_.path()});
+      return in_.FailOfKind(message::kNoPositionsLine);
     }
     if (!in_.ScanCountOrRefuse(positions, &data_.pointCount, "positions")) return false;
     if (data_.pointCount < 0) return FailAllocation();
@@ -174,7 +173,7 @@ class FixedPullReader {
 
   bool FailAllocation() {
     data_.pointCount = 0;
-    return in_.Fail("Not enough memory for %d data", int(kind_));
+    return in_.Fail(message::kNoPointMemory, int(kind_));
   }
 
   // The pulled side's count and array of a point.
@@ -192,8 +191,8 @@ class FixedPullReader {
         return false;
       }
       if (harmonics_ > PULLFILE_GAMMA_HARMONICS) {
-        return in_.Fail("Error reading %s <%.*s>: %d harmonics, at most %d", in_.kind(),
-                        PathText{in_.path()}, int(harmonics_), PULLFILE_GAMMA_HARMONICS);
+        return in_.Fail(message::kTooManyHarmonics, in_.kind(), PathText{in_.path()},
+                        int(harmonics_), PULLFILE_GAMMA_HARMONICS);
       }
       if (!NextLine()) return false;
     }
@@ -357,7 +356,7 @@ int16_t ReadFixedPull(const InputSource& source, const ParameterCatalog& catalog
                       FixedPullData* data, char* errorText) {
   errorText[0] = '\0';
   if (pullKind < 0 || pullKind > 5) {
-    WriteError(errorText, "Error pull tuner <%d>", int(pullKind));
+    WriteError(errorText, message::kBadPullKind, int(pullKind));
     return 1;
   }
   return FixedPullReader(source, catalog, pullKind, data, errorText).Read();

@@ -119,8 +119,7 @@ class CurrentPlanReader : private PointLineParser {
     return failed;
   }
   bool BeyondCapacity(const char* what, int count, int most) {
-    return input_.Fail("Error reading sweep plan data file <%.*s>: %d %s, at most %d",
-                       PathText{input_.path()}, count, what, most);
+    return input_.Fail(message::kPlanBeyondCapacity, PathText{input_.path()}, count, what, most);
   }
   // The step count that ends at `end` does not fit 16 bits.
   bool RefuseSteps(const char* end, double value) {
@@ -129,9 +128,7 @@ class CurrentPlanReader : private PointLineParser {
     return input_.RefuseCount(RefusedCount(start, std::size_t(end - start), value < 0.0), "steps");
   }
 
-  bool OutOfMemory() {
-    return input_.FailNaming("Not enough memory in sweep plan data file <%.*s>");
-  }
+  bool OutOfMemory() { return input_.FailNaming(message::kNoPlanMemory); }
 
   int16_t ReadPlan() {
     if (!ReadHeader() || !ReadFrequencyTable() || !BuildTree() || !ReadUserParameters()) {
@@ -273,8 +270,8 @@ class CurrentPlanReader : private PointLineParser {
     if (equals == nullptr) return KeepingTree(Malformed(input_));
     ScanDouble(equals, &frequency);
     if (std::fabs(frequency - tableFrequency_[f]) <= kFrequencyTolerance) return true;
-    return KeepingTree(input_.Fail("Frequency mismatch at %s GHz in sweep plan data file <%.*s>",
-                                   FixedDecimals(frequency).text, PathText{input_.path()}));
+    return KeepingTree(input_.Fail(message::kFrequencyMismatch, FixedDecimals(frequency).text,
+                                   PathText{input_.path()}));
   }
 
   bool ReadLsnaAnnouncement() {
@@ -296,10 +293,8 @@ class CurrentPlanReader : private PointLineParser {
       return false;
     }
     if (sourcePairs_ > PULLFILE_GAMMA_HARMONICS || loadPairs_ > PULLFILE_GAMMA_HARMONICS) {
-      return input_.Fail(
-          "Error reading sweep plan data file <%.*s>: %d source and %d load gamma "
-          "pairs per point, at most 10 each",
-          PathText{input_.path()}, int(sourcePairs_), int(loadPairs_));
+      return input_.Fail(message::kTooManyGammaPairs, PathText{input_.path()}, int(sourcePairs_),
+                         int(loadPairs_), PULLFILE_GAMMA_HARMONICS);
     }
     return true;
   }

@@ -71,9 +71,7 @@ class OlderPlanReader {
  private:
   const char* text() const { return input_.text(); }
 
-  bool OutOfMemory() {
-    return input_.FailNaming("Not enough memory in sweep plan data file <%.*s>");
-  }
+  bool OutOfMemory() { return input_.FailNaming(message::kNoPlanMemory); }
 
   int16_t ReadPlan() {
     if (!ReadLabelAndDate(input_, data_.label, data_.dateTime) || !ReadTuners() ||
@@ -215,8 +213,7 @@ class OlderPlanReader {
   bool ReadUserParameters() {
     const UserBlock read = ReadUserBlock(input_, kPlanUserBlock, data_.catalog, data_.catalog);
     if (read == UserBlock::kNamesWithoutColon) {
-      return input_.FailNaming(
-          "Error reading sweep plan data file: <%.*s>\n\nMissing User Units!\n");
+      return input_.FailNaming(message::kMissingUserUnits);
     }
     return read == UserBlock::kRead;
   }
@@ -243,10 +240,8 @@ class OlderPlanReader {
           Malformed(input_);
           return 1;
         case BlockStatus::kTooMany:
-          input_.Fail(
-              "Error reading sweep plan data file <%.*s>: a block of more points "
-              "than the %d of the power sweep",
-              PathText{input_.path()}, int(data_.powerCount));
+          input_.Fail(message::kBlockBeyondPowerSweep, PathText{input_.path()},
+                      int(data_.powerCount));
           return 1;
         case BlockStatus::kCountRefused:
           input_.RefuseCount(blocks_.refused, "points", data_.powerCount);

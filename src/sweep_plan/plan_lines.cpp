@@ -12,8 +12,8 @@
 namespace pullfile {
 namespace {}  // namespace
 
-const InputWording kPlanWording = {"sweep plan data file", "Could not open %s <%.*s>",
-                                   "Error reading %s <%.*s>"};
+const InputWording kPlanWording = {"sweep plan data file", message::kCannotOpen,
+                                   message::kCannotRead};
 
 void ReadPlanLabel(const LineBuffer& line, char (&label)[73]) {
   const char* text = line.c_str();

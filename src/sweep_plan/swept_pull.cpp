@@ -46,7 +46,7 @@ class SweptPullReader {
   int16_t Read() {
     input_.SetLineLimit(kLongLine);
     if (!input_.TitleHas("Swept ", kLongLine)) {
-      input_.FailNaming("File <%.*s> is not a swept power file");
+      input_.FailNaming(message::kNotSweptPower);
       return 1;
     }
     input_.StartAfterTitle(kLongLine);
@@ -60,7 +60,7 @@ class SweptPullReader {
  private:
   const char* text() const { return input_.text(); }
 
-  bool OutOfMemory() { return input_.FailNaming("Not enough memory in swept pull file <%.*s>"); }
+  bool OutOfMemory() { return input_.FailNaming(message::kNoSweptPullMemory); }
 
   int16_t ReadPull() {
     if (!ReadHeader() || !ReadUserParameters() || !ReadSettingLine() || !ReadSweep() ||
@@ -173,7 +173,7 @@ class SweptPullReader {
       if (!input_.ScanCountOrRefuse(number, &states_, "sweeps")) return false;
     }
     if (states_ >= 1) return true;
-    return input_.FailNaming("No data in swept pull file <%.*s>");
+    return input_.FailNaming(message::kNoSweptPullData);
   }
 
   // One frequency, one bias value, the drive levels, and per state room
@@ -224,10 +224,8 @@ class SweptPullReader {
       return false;
     }
     if (count < 0 || count > data_.powerCount) {
-      return input_.Fail(
-          "Error reading sweep plan data file <%.*s>: a sweep of %d points, more "
-          "than the %d of the sweep line",
-          PathText{input_.path()}, int(count), int(data_.powerCount));
+      return input_.Fail(message::kSweepBeyondSweepLine, PathText{input_.path()}, int(count),
+                         int(data_.powerCount));
     }
     data_.pointCounts[tuner_][0][s][0] = count;
     return true;

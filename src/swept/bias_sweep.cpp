@@ -31,7 +31,6 @@ constexpr const char* kKind = "power vs bias file";
 // The bias lines are read with a shorter limit than the rest.
 constexpr std::size_t kBiasLineLimit = 500;
 constexpr int16_t kFixedBiasMode = 4;
-constexpr const char* kReadError = "Error reading power vs bias data file <%.*s>";
 
 class BiasSweepReader {
  public:
@@ -63,11 +62,11 @@ class BiasSweepReader {
   bool ReadBiasMode() {
     if (!in_.RequireLineWith("Bias mode")) return false;
     const char* mode = After(in_.text(), '=');
-    if (mode == nullptr) return in_.FailNaming(kReadError);
+    if (mode == nullptr) return in_.FailNaming(message::kBiasSweepUnreadable);
     ScanShort(mode, &data_.biasMode);
     if (data_.biasMode == kFixedBiasMode) return true;
     const char* setting = After(mode, '=');
-    if (setting == nullptr) return in_.FailNaming(kReadError);
+    if (setting == nullptr) return in_.FailNaming(message::kBiasSweepUnreadable);
     ScanDouble(setting, &data_.biasSetting);
     return true;
   }
@@ -79,7 +78,8 @@ class BiasSweepReader {
     const int16_t mode = data_.biasMode;
     if (mode >= 1 && mode <= 3) data_.sweptBias = Contains(in_.text(), "V_out") ? 0 : mode;
     int16_t points = 0;
-    if (!in_.RequireCountAfter(',', &points, "points", PULLFILE_BIAS_POINTS, kReadError) ||
+    if (!in_.RequireCountAfter(',', &points, "points", PULLFILE_BIAS_POINTS,
+                               &message::kBiasSweepUnreadable) ||
         !CheckPointCount(in_, points, PULLFILE_BIAS_POINTS)) {
       return false;
     }

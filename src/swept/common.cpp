@@ -12,14 +12,14 @@
 namespace pullfile::swept {
 
 InputWording SweptWording(const char* kind) {
-  return {kind, "Could not open %s <%.*s>", "Unexpected end of %s <%.*s>"};
+  return {kind, message::kCannotOpen, message::kUnexpectedEnd};
 }
 
 bool OpenWithTitle(LineInput& in, const char* keyword) {
   if (!in.Open()) return false;
   in.ReadTitle();
   if (!in.TitleHas(keyword, kLineLimit)) {
-    return in.Fail("File <%.*s> is not a %s", PathText{in.path()}, in.kind());
+    return in.Fail(message::kNotOfKind, PathText{in.path()}, in.kind());
   }
   in.StartAfterTitle(kLineLimit);
   return true;
@@ -27,11 +27,10 @@ bool OpenWithTitle(LineInput& in, const char* keyword) {
 
 bool CheckPointCount(LineInput& in, int count, int capacity) {
   if (count > capacity) {
-    return in.Fail("Too many points in %s <%.*s>: %d, at most %d", in.kind(), PathText{in.path()},
-                   count, capacity);
+    return in.Fail(message::kTooManyPoints, in.kind(), PathText{in.path()}, count, capacity);
   }
   if (count < 0) {
-    return in.Fail("Negative point count in %s <%.*s>: %d", in.kind(), PathText{in.path()}, count);
+    return in.Fail(message::kNegativePoints, in.kind(), PathText{in.path()}, count);
   }
   return true;
 }
@@ -60,7 +59,7 @@ bool ReadUserParameters(LineInput& in, const ParameterCatalog& fresh, ParameterC
   UserBlockRules rules;
   rules.count = rule;
   rules.defaults = defaults;
-  rules.tooMany = "Too many user parameters in %s <%.*s>: %d, at most %d";
+  rules.tooMany = message::kTooManySweptUsers;
   return ReadUserBlock(in, rules, fresh, catalog) == UserBlock::kRead;
 }
 

@@ -54,7 +54,7 @@ bool ChooseMultiSweep(LineInput& in, bool* multiSweep) {
   if (!in.Open()) return false;
   in.ReadTitle();
   if (!in.TitleHas("Swept ", kTitleLimit)) {
-    return in.Fail("File <%.*s> is not a %s", PathText{in.path()}, in.kind());
+    return in.Fail(message::kNotOfKind, PathText{in.path()}, in.kind());
   }
   in.StartAfterTitle(kTitleLimit);
   *multiSweep = false;
@@ -116,7 +116,7 @@ class PowerSweepReader {
   // The layout's reading starts again after the title.
   bool StartAfterTitle(const char* keyword) {
     if (!in_.TitleHas(keyword, kLineLimit)) {
-      return in_.Fail("File <%.*s> is not a %s", PathText{in_.path()}, in_.kind());
+      return in_.Fail(message::kNotOfKind, PathText{in_.path()}, in_.kind());
     }
     in_.StartAfterTitle(kLineLimit);
     return true;
@@ -185,7 +185,7 @@ class PowerSweepReader {
     if (!in_.RequireLineWith("Number of sweeps")) return false;
     int16_t sweeps = 0;
     if (!in_.ScanCountOrRefuse(TextAt(in_.text(), 18), &sweeps, "sweeps")) return false;
-    return sweeps >= 1 || in_.FailNaming("No data in swept power file <%.*s>");
+    return sweeps >= 1 || in_.FailNaming(message::kNoSweptPowerData);
   }
 
   bool ReadPointCountLine() {
