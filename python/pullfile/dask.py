@@ -12,7 +12,8 @@ its files with its own pullfile package and library, so every machine of
 the cluster needs them installed and the files under the same path.
 """
 
-import dask
+import uuid
+
 import dask.dataframe
 
 from . import many
@@ -24,15 +25,12 @@ def file_frame(path, kind=None, linear=False, columns=None):
     objects (the partitions of one dask DataFrame must agree on their
     categories, which differ from file to file).  columns: the campaign's
     columns, which the file's must not go beyond."""
-    part = many.read_chunk([path], kind, linear)
+    part = many.read_chunk([path], kind, linear, keep_warnings=False)
     if part.failures:
         failure = part.failures[0]
         raise PullfileError(f"{failure.path}: {failure.message}", failure.path)
-    frame = many.frame_of([part])
-    for name in frame.columns:
-        if frame[name].dtype.name == "category":
-            frame[name] = frame[name].astype(object)
-    if columns is not None:
+    frame = many.frame_of([part], categories=False)
+    if columns is not None and list(frame.columns) != columns:
         extra = [name for name in frame.columns if name not in columns]
         if extra:
             raise PullfileError(f"{path}: columns {', '.join(extra)} that the campaign's first "
@@ -64,10 +62,10 @@ def read_campaign(paths, client=None, kind=None, linear=False):
         meta = file_frame(files[0], kind, linear)
     meta = meta.iloc[:0]
     columns = list(meta.columns)
-    read = dask.delayed(file_frame, pure=True)
-    parts = [read(path, kind, linear, columns, dask_key_name=f"pullfile-file-{k}-{path}")
-             for k, path in enumerate(files)]
-    frame = dask.dataframe.from_delayed(parts, meta=meta, verify_meta=False)
+    # A name of this call's own: a file read again may have changed.
+    frame = dask.dataframe.from_map(file_frame, files, kind=kind, linear=linear,
+                                    columns=columns, meta=meta, enforce_metadata=False,
+                                    label="pullfile-read", token=uuid.uuid4().hex)
     if client is not None:
         frame = client.persist(frame)
     return frame

@@ -18,6 +18,7 @@ import multiprocessing
 import os
 import sys
 import time
+import warnings
 
 import numpy as np
 
@@ -49,6 +50,7 @@ class Part:
 
     def __init__(self):
         self.rows, self.columns, self.units, self.failures = 0, {}, {}, []
+        self.warnings = []
 
 
 class Text:
@@ -76,13 +78,16 @@ class PerFile:
 _MISSING = object()
 
 
-def read_chunk(paths, kind=None, linear=False):
+def read_chunk(paths, kind=None, linear=False, keep_warnings=True):
     """Reads the files into one Part; a file that cannot be read becomes a
-    Failure with its path and message."""
+    Failure with its path and message.  With keep_warnings, the warnings of
+    the reads (PullfileWarning: a part of a file left out) are kept in the
+    part, for the calling process to give again."""
     part, tables, counts = Part(), [], []
     for path in paths:
         try:
-            data = read(path, kind, linear)
+            data = _read_keeping_warnings(path, kind, linear, part.warnings) \
+                if keep_warnings else read(path, kind, linear)
         except Exception as error:  # every failure is reported, none ends the others
             part.failures.append(Failure(os.fspath(path), _message(error)))
             continue
@@ -92,6 +97,14 @@ def read_chunk(paths, kind=None, linear=False):
             part.units.setdefault(name, unit)
     part.columns, part.rows = _stack(tables, counts), sum(counts)
     return part
+
+
+def _read_keeping_warnings(path, kind, linear, kept):
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        data = read(path, kind, linear)
+    kept += [(w.category, str(w.message)) for w in caught]
+    return data
 
 
 def _file_table(data):
@@ -306,14 +319,17 @@ class _Progress:
 def _read_parts(chunks, kind, linear, workers, pool, progress):
     if workers <= 1 or len(chunks) <= 1:
         for chunk in chunks:
-            part = read_chunk(chunk, kind, linear)
+            part = read_chunk(chunk, kind, linear, keep_warnings=False)
             progress.update(len(chunk))
             yield part
         return
     executor, own = _executor(pool, min(workers, len(chunks)))
     futures = {}
     try:
-        futures = {executor.submit(read_chunk, chunk, kind, linear): k
+        # Warnings are kept by worker processes, whose standard error is not
+        # the caller's; threads warn as they go (catching them is not
+        # thread-safe).
+        futures = {executor.submit(read_chunk, chunk, kind, linear, pool == "processes"): k
                    for k, chunk in enumerate(chunks)}
         parts = [None] * len(chunks)
         for future in concurrent.futures.as_completed(futures):
@@ -330,18 +346,19 @@ def _read_parts(chunks, kind, linear, workers, pool, progress):
     yield from parts
 
 
-def frame_of(parts):
+def frame_of(parts, categories=True):
     """One DataFrame of the parts' rows, in their order: "file", the header
     fields, then the point columns; units in attrs["units"].  Text that
     repeats over a file's rows (its path, kind, label ...) is a
-    categorical column."""
+    categorical column (with categories False, plain objects)."""
     import pandas as pd
 
     stacked = _stack([p.columns for p in parts], [p.rows for p in parts])
     columns = {}
     for name, column in stacked.items():
         if isinstance(column, Text):
-            column = pd.Categorical.from_codes(column.codes, column.categories)
+            column = pd.Categorical.from_codes(column.codes, column.categories) \
+                if categories else column.values()
         elif isinstance(column, PerFile):
             column = column.array()
         columns[name] = column
@@ -384,6 +401,9 @@ def read_many(paths, kind=None, workers=None, progress=None, errors="raise", lin
         parts = list(_read_parts(chunks, kind, linear, workers, pool, bar))
     finally:
         bar.close()
+    for part in parts:
+        for category, message in part.warnings:
+            warnings.warn(category(message), stacklevel=2)
     frame = frame_of(parts)
     failures = [f for p in parts for f in p.failures]
     if errors == "collect":

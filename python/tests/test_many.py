@@ -8,6 +8,7 @@ import shutil
 import sys
 import tempfile
 import unittest
+import warnings
 from unittest import mock
 
 import support  # noqa: F401,I001 (first: puts the package on the path)
@@ -88,6 +89,22 @@ class Campaign(unittest.TestCase):
         self.assertEqual(len(caught.exception.failures), len(expected))
         for path, message in expected.items():
             self.assertIn(f"{path}: {message}", str(caught.exception))
+
+    def test_the_reads_warnings_reach_the_caller(self):
+        expected = []
+        for path in example_files():
+            with warnings.catch_warnings(record=True) as caught:
+                warnings.simplefilter("always")
+                pullfile.read(path)
+            expected += [str(w.message) for w in caught]
+        self.assertTrue(expected, "no example warns any more: choose another file")
+        for workers in (1, 2):
+            with self.subTest(workers=workers), warnings.catch_warnings(record=True) as caught:
+                warnings.simplefilter("always")
+                pullfile.read_many(example_files(), workers=workers)
+                self.assertEqual(sorted(str(w.message) for w in caught
+                                        if w.category is pullfile.PullfileWarning),
+                                 sorted(expected))
 
     def test_globs_and_folders(self):
         pattern = os.path.join(self.folder, "campaign", "**", "*.txt")
