@@ -5,12 +5,14 @@ of pullfile.read against the library's own read, and read_many with 1, 2,
     PYTHONPATH=python PULLFILE_LIBRARY=build/default/libpullfile.so \\
         /usr/bin/python3 bench/python_many.py [--files 2000] [--folder DIR]
 
-Each figure is the best of --repeat runs; a run of read_many includes
-starting its workers.
+The per-file costs are the best of --repeat runs over 500 files; the runs of
+read_many take 1, 2, 4 and 8 workers in turns (its worker processes already
+started, as read_many keeps them between calls) and give medians.
 """
 
 import argparse
 import os
+import statistics
 import sys
 import tempfile
 import time
@@ -60,22 +62,34 @@ def per_file_costs(files, repeat):
 
 
 def read_many_rates(files, repeat):
-    print("\n| Pool | Workers | s | files/s | speed-up |\n|---|--:|--:|--:|--:|")
+    """Runs of 1, 2, 4 and 8 workers in turns, so that a change in the
+    machine's load meets them alike; medians of the turns."""
     for pool in ("processes", "threads"):
-        one = None
-        for workers in (1, 2, 4, 8):
-            seconds = best(lambda: pullfile.read_many(files, workers=workers, pool=pool,
-                                                      progress=False), repeat)
-            one = one or seconds
-            print(f"| {pool} | {workers} | {seconds:.3f} | {len(files) / seconds:.0f} | "
-                  f"{one / seconds:.2f} |")
+        start = time.perf_counter()
+        pullfile.read_many(files, workers=8, pool=pool, progress=False)  # starts the workers
+        first = time.perf_counter() - start
+        runs = {workers: [] for workers in (1, 2, 4, 8)}
+        for _ in range(repeat):
+            for workers in runs:
+                start = time.perf_counter()
+                pullfile.read_many(files, workers=workers, pool=pool, progress=False)
+                runs[workers].append(time.perf_counter() - start)
+        print(f"\n| {pool} | median s | best s | files/s (median) | speed-up (medians) |\n"
+              "|--:|--:|--:|--:|--:|")
+        one = statistics.median(runs[1])
+        for workers, times in runs.items():
+            median = statistics.median(times)
+            print(f"| {workers} | {median:.3f} | {min(times):.3f} | {len(files) / median:.0f} | "
+                  f"{one / median:.2f} |")
+        print(f"\nFirst call with 8 workers ({pool}, starting them): {first:.3f} s, "
+              f"{one / first:.2f} times faster than the median with 1.")
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--files", type=int, default=2000)
     parser.add_argument("--folder")
-    parser.add_argument("--repeat", type=int, default=5)
+    parser.add_argument("--repeat", type=int, default=9)
     arguments = parser.parse_args()
     with tempfile.TemporaryDirectory() as scratch:
         folder = arguments.folder or scratch
@@ -84,7 +98,8 @@ def main():
         if len(files) < arguments.files:
             files = campaign.write_campaign(folder, arguments.files)
         files = files[:arguments.files]
-        print(f"{len(files)} fixed load pull files of 25 positions, {os.cpu_count()} processors\n")
+        print(f"{len(files)} fixed load pull files of 25 positions, {os.cpu_count()} processors, "
+              f"load average {os.getloadavg()[0]:.1f}\n")
         per_file_costs(files, arguments.repeat)
         read_many_rates(files, arguments.repeat)
 

@@ -260,14 +260,15 @@ _processes = {}
 
 def _executor(pool, workers):
     """A pool of workers: threads made for the call, or processes kept
-    between calls (by this process, for this number of workers)."""
+    between calls (one pool per number of workers asked for)."""
     if pool == "threads":
         return concurrent.futures.ThreadPoolExecutor(max_workers=workers), True
     if pool != "processes":
         raise ValueError(f"pool must be 'processes' or 'threads', not {pool!r}")
     key = (os.getpid(), workers)
     if key not in _processes:
-        shutdown()
+        if any(pid != key[0] for pid, _ in _processes):
+            _processes.clear()  # a forked child: the pools are its parent's
         # Forked workers start at once with the package (and the library)
         # already loaded; elsewhere the platform's default start.
         context = None
@@ -362,7 +363,8 @@ def frame_of(parts, categories=True):
         elif isinstance(column, PerFile):
             column = column.array()
         columns[name] = column
-    frame = pd.DataFrame(columns)
+    # The arrays are the frame's own: no copy into consolidated blocks.
+    frame = pd.DataFrame(columns, copy=False)
     units = {}
     for part in parts:
         for name, unit in part.units.items():
