@@ -191,8 +191,8 @@ class Data:
         return to_frame(self)
 
     def to_xarray(self, complex_gamma=False):
-        """A sweep plan's or swept file's points on their grid as an xarray
-        Dataset: see pullfile.frames."""
+        """The points on their grid (frequency and sweep levels, or a
+        fixed pull's positions) as an xarray Dataset: see pullfile.frames."""
         from .frames import to_xarray
         return to_xarray(self, complex_gamma)
 

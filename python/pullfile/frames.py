@@ -8,7 +8,7 @@ a bias or tone sweep's swept value).  The header fields and the units
 
 to_xarray (sweep plans and swept files): one dimension for the frequency
 and one per sweep level, each quantity a variable with its unit in
-attrs["units"].  Cells that the file did not measure are NaN with measured
+attrs["units"]; a fixed pull has its tuner positions as the one level.  Cells that the file did not measure are NaN with measured
 False; a plan whose frequencies have different step counts is padded so,
 and attrs["padded"] says so.  The dataset is ready for to_netcdf as it
 stands: netCDF has no complex type, so a reflection coefficient is two
@@ -148,7 +148,10 @@ def _grid(data):
         count = len(data)
         cells = (np.zeros(count, dtype=int), np.arange(count))
         return ["frequency", f"{name} index"], [1, count], cells, {}, False
-    raise TypeError(f"to_xarray takes sweep plans and swept files, not {data.kind} files")
+    # A fixed pull's points are tuner positions, in the file's order.
+    count = len(data)
+    return ["frequency", "position"], [1, count], (np.zeros(count, dtype=int),
+                                                   np.arange(count)), {}, False
 
 
 def _older_grid(data):

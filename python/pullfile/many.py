@@ -256,6 +256,9 @@ def _chunks(files, workers):
 # Worker processes kept for the next call: starting them costs about as
 # much as reading a thousand small files.
 _processes = {}
+_KEPT_POOLS = 3
+# Fewer files than this per worker are not worth a process of their own.
+_FILES_PER_WORKER = 16
 
 
 def _executor(pool, workers):
@@ -269,6 +272,8 @@ def _executor(pool, workers):
     if key not in _processes:
         if any(pid != key[0] for pid, _ in _processes):
             _processes.clear()  # a forked child: the pools are its parent's
+        while len(_processes) >= _KEPT_POOLS:
+            _processes.pop(next(iter(_processes))).shutdown(wait=False, cancel_futures=True)
         # Forked workers start at once with the package (and the library)
         # already loaded; elsewhere the platform's default start.
         context = None
@@ -397,6 +402,7 @@ def read_many(paths, kind=None, workers=None, progress=None, errors="raise", lin
         raise ValueError(f"errors must be 'raise' or 'collect', not {errors!r}")
     files = expand_paths(paths)
     workers = default_workers() if workers is None else max(int(workers), 1)
+    workers = max(1, min(workers, math.ceil(len(files) / _FILES_PER_WORKER)))
     chunks = _chunks(files, workers)
     bar = _Progress(progress, len(files))
     try:

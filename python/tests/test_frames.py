@@ -18,7 +18,7 @@ from support import example, example_files
 warnings.filterwarnings("ignore", "numpy.ndarray size changed", RuntimeWarning)
 
 GRIDDED = (pullfile.SweepPlan, pullfile.OlderSweepPlan, pullfile.PowerSweep,
-           pullfile.BiasSweep, pullfile.ToneSweep)
+           pullfile.BiasSweep, pullfile.ToneSweep, pullfile.FixedPull)
 
 
 def same(a, b):
@@ -138,9 +138,12 @@ class Datasets(unittest.TestCase):
                     with xr.open_dataset(target) as back:
                         xr.testing.assert_identical(dataset, back.load())
 
-    def test_fixed_pulls_have_no_grid(self):
-        with self.assertRaises(TypeError):
-            pullfile.read(example("load_pull.txt")).to_xarray()
+    def test_a_fixed_pulls_positions_are_its_one_level(self):
+        pull = pullfile.read(example("load_pull.txt"))
+        dataset = pull.to_xarray(complex_gamma=True)
+        self.assertEqual(dict(dataset.sizes), {"frequency": 1, "position": len(pull)})
+        self.assertEqual(list(dataset["frequency"].values), [pull.frequency])
+        self.assertTrue(same(dataset["ΓLd"].values[0], pull.pulled_gamma))
 
 
 if __name__ == "__main__":

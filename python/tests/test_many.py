@@ -35,6 +35,9 @@ class Campaign(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
+        # Workers even for these few files, which read_many would read alone.
+        cls.few_files = mock.patch.object(many, "_FILES_PER_WORKER", 1)
+        cls.few_files.start()
         cls.folder = tempfile.mkdtemp()
         cls.files = campaign.write_campaign(os.path.join(cls.folder, "campaign"), 40, every=5)
         cls.broken = cls.files[4::5]
@@ -42,6 +45,7 @@ class Campaign(unittest.TestCase):
 
     @classmethod
     def tearDownClass(cls):
+        cls.few_files.stop()
         shutil.rmtree(cls.folder)
         many.shutdown()
 
