@@ -15,14 +15,18 @@ InputWording SweptWording(const char* kind) {
   return {kind, message::kCannotOpen, message::kUnexpectedEnd};
 }
 
+bool StartAfterTitle(LineInput& in, const char* keyword, std::size_t limit) {
+  if (!in.TitleHas(keyword, limit)) {
+    return in.Fail(message::kNotOfKind, PathText{in.path()}, in.kind());
+  }
+  in.StartAfterTitle(limit);
+  return true;
+}
+
 bool OpenWithTitle(LineInput& in, const char* keyword) {
   if (!in.Open()) return false;
   in.ReadTitle();
-  if (!in.TitleHas(keyword, kLineLimit)) {
-    return in.Fail(message::kNotOfKind, PathText{in.path()}, in.kind());
-  }
-  in.StartAfterTitle(kLineLimit);
-  return true;
+  return StartAfterTitle(in, keyword, kLineLimit);
 }
 
 bool CheckPointCount(LineInput& in, int count, int capacity) {

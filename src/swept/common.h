@@ -36,6 +36,11 @@ constexpr std::size_t kLineLimit = 1001;
 // file kind ("swept power file").
 InputWording SweptWording(const char* kind);
 
+// The title, read, must hold keyword within limit - 1 characters ("File
+// <path> is not a <kind>" otherwise); it becomes the current line as read
+// with limit.
+bool StartAfterTitle(LineInput& in, const char* keyword, std::size_t limit);
+
 // Opens the file and reads its title; "File <path> is not a <kind>" when
 // the title lacks keyword.  The title is the current line.
 bool OpenWithTitle(LineInput& in, const char* keyword);

@@ -53,10 +53,7 @@ constexpr int kSelectionLines = 12;
 bool ChooseMultiSweep(LineInput& in, bool* multiSweep) {
   if (!in.Open()) return false;
   in.ReadTitle();
-  if (!in.TitleHas("Swept ", kTitleLimit)) {
-    return in.Fail(message::kNotOfKind, PathText{in.path()}, in.kind());
-  }
-  in.StartAfterTitle(kTitleLimit);
+  if (!swept::StartAfterTitle(in, "Swept ", kTitleLimit)) return false;
   *multiSweep = false;
   for (int i = 0; i < kSelectionLines && !*multiSweep; ++i) {
     (void)in.Next();
@@ -115,11 +112,7 @@ class PowerSweepReader {
  private:
   // The layout's reading starts again after the title.
   bool StartAfterTitle(const char* keyword) {
-    if (!in_.TitleHas(keyword, kLineLimit)) {
-      return in_.Fail(message::kNotOfKind, PathText{in_.path()}, in_.kind());
-    }
-    in_.StartAfterTitle(kLineLimit);
-    return true;
+    return swept::StartAfterTitle(in_, keyword, kLineLimit);
   }
 
   // Line 3 of the multi-sweep layout may be a bias line before the date.
