@@ -325,7 +325,7 @@ class _Progress:
 def _read_parts(chunks, kind, linear, workers, pool, progress):
     if workers <= 1 or len(chunks) <= 1:
         for chunk in chunks:
-            part = read_chunk(chunk, kind, linear, keep_warnings=False)
+            part = read_chunk(chunk, kind, linear)
             progress.update(len(chunk))
             yield part
         return

@@ -62,6 +62,15 @@ def check(condition, message):
         sys.exit(message)
 
 
+def check_every_file(site, how):
+    """Every file of the package's folder (modules, the report's assets) is
+    installed."""
+    source = os.path.join(REPOSITORY, "python", "pullfile")
+    shipped = {n for n in os.listdir(source) if not n.endswith(".pyc") and n != "__pycache__"}
+    installed = set(os.listdir(os.path.join(site, "pullfile")))
+    check(shipped <= installed, f"{how}: not installed: {sorted(shipped - installed)}")
+
+
 def check_examples(result, how):
     check(set(result["points"]) == set(EXAMPLES), f"{how}: not every example was read")
     empty = [path for path, count in result["points"].items() if count == 0]
@@ -75,6 +84,7 @@ def check_cmake_install(arguments):
         command += ["--config", arguments.config]
     run(command)
     site = installed_package(prefix)
+    check_every_file(site, "cmake install")
     result = probe(site, arguments.scratch)
     check(result["package"].startswith(site), f"package imported from {result['package']}")
     library = os.path.realpath(result["library"])
@@ -98,6 +108,7 @@ def check_pip_install(arguments, library_folder):
     site = installed_package(prefix)
     check(not os.path.exists(os.path.join(site, "pullfile", "_installed.py")),
           "pip install: the package holds a cmake install location")
+    check_every_file(site, "pip install")
     result = probe(site, arguments.scratch, {"LD_LIBRARY_PATH": library_folder})
     check(result["package"].startswith(site), f"package imported from {result['package']}")
     check_examples(result, "pip install")
