@@ -11,12 +11,16 @@
 
 namespace pullfile {
 
-int32_t ReadFixedPullFrom(const InputSource& source, int32_t pullKind, FixedPullData* data,
-                          char* errorText);
-int32_t ReadPowerSweepFrom(const InputSource& source, PowerSweepData* data, char* errorText);
-int32_t ReadBiasSweepFrom(const InputSource& source, BiasSweepData* data, char* errorText);
-int16_t ReadToneSweepFrom(const InputSource& source, ToneSweepData* data, char* errorText);
-int16_t ReadSweepPlanFrom(const InputSource& source, SweepPlanData* data, SweepPlanDataOld* dataOld,
-                          int32_t* planLayout, char* errorText);
+[[nodiscard]] int32_t ReadFixedPullFrom(const InputSource& source, int32_t pullKind,
+                                        FixedPullData* data, char* errorText);
+[[nodiscard]] int32_t ReadPowerSweepFrom(const InputSource& source, PowerSweepData* data,
+                                         char* errorText);
+[[nodiscard]] int32_t ReadBiasSweepFrom(const InputSource& source, BiasSweepData* data,
+                                        char* errorText);
+[[nodiscard]] int16_t ReadToneSweepFrom(const InputSource& source, ToneSweepData* data,
+                                        char* errorText);
+[[nodiscard]] int16_t ReadSweepPlanFrom(const InputSource& source, SweepPlanData* data,
+                                        SweepPlanDataOld* dataOld, int32_t* planLayout,
+                                        char* errorText);
 
 }  // namespace pullfile

@@ -19,7 +19,7 @@ void ScanAfterKeyword(const char* text, const char* keyword, double* value) {
 void ReadNamedGamma(const char* line, int16_t side, int16_t harmonic, int16_t& count,
                     Complex& value) {
   char name[16];
-  BuildHarmonicName(side, harmonic, name);
+  (void)BuildHarmonicName(side, harmonic, name);
   const char* token = FindToken(line, name);
   if (token == nullptr) return;
   count = int16_t(harmonic + 1);

@@ -23,7 +23,7 @@ namespace pullfile {
 
 // Reads the point's sections from file.  1 when a section heading is
 // missing or the file ends; values not read stay as they were.
-int16_t ReadLsnaData(TextFile& file, LsnaData* lsna);
+[[nodiscard]] int16_t ReadLsnaData(TextFile& file, LsnaData* lsna);
 
 // Frees the wave arrays and empties the counts; harmless twice.
 void FreeLsnaData(LsnaData* lsna);
@@ -43,7 +43,7 @@ struct LsnaRefusal {
 };
 // False, with the count refused and the counts before it taken, when a
 // count lies beyond 16 bits.
-bool ParseLsnaHeader(const char* line, LsnaHeader* header, LsnaRefusal* refusal);
+[[nodiscard]] bool ParseLsnaHeader(const char* line, LsnaHeader* header, LsnaRefusal* refusal);
 
 // Copies an announcement into a point's wave record before allocation.
 void PrepareLsna(LsnaData* lsna, const LsnaHeader& header, double frequency);

@@ -37,7 +37,7 @@ struct ScannedCount {
   const char* BoundWord() const { return below ? "at least" : "at most"; }
   int BoundValue(int most = INT16_MAX) const { return below ? INT16_MIN : most; }
 };
-ScannedCount ScanCount(const char* text, int16_t* value);
+[[nodiscard]] ScannedCount ScanCount(const char* text, int16_t* value);
 // The refusal of a count written as the `length` characters at `written`
 // (a number that other rules convert), below or above the range.
 ScannedCount RefusedCount(const char* written, std::size_t length, bool below);

@@ -29,16 +29,16 @@ int CountWords(const char* text);
 // Converts the next white-space-delimited token with "%lf"; *value becomes
 // 0.0 first.  0 when a value was converted, 1 at the end of the text or
 // when the token is not a number (the cursor still moves past it).
-int16_t ReadNextNumber(const char** cursor, double* value);
+[[nodiscard]] int16_t ReadNextNumber(const char** cursor, double* value);
 
 // Copies source into destination of capacity bytes (terminator included).
 // 0 when it fitted, 1 when it was cut (or capacity is 0: nothing written).
-int16_t CopyBounded(char* destination, const char* source, std::uint64_t capacity);
+[[nodiscard]] int16_t CopyBounded(char* destination, const char* source, std::uint64_t capacity);
 
 // "Source"/"Load" (side 0/1, nothing for others) followed by the suffix of
 // harmonic index 0..9 ("", "_2nd", ..., "_10th").  1 for other indexes, the
 // prefix alone then.  name needs 12 bytes.
-int16_t BuildHarmonicName(int16_t side, int16_t harmonic, char* name);
+[[nodiscard]] int16_t BuildHarmonicName(int16_t side, int16_t harmonic, char* name);
 
 // Copies at most capacity - 1 characters of source, stopping before the
 // first line feed or carriage return; always terminates.
@@ -47,6 +47,6 @@ void CopyLineText(char* destination, const char* source, std::size_t capacity);
 // Next white-space-delimited token after *cursor, cut to capacity - 1
 // characters into destination.  false (destination and cursor untouched)
 // when no token is left.
-bool TakeToken(const char** cursor, char* destination, std::size_t capacity);
+[[nodiscard]] bool TakeToken(const char** cursor, char* destination, std::size_t capacity);
 
 }  // namespace pullfile

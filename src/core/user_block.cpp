@@ -39,7 +39,7 @@ class UserBlockReader {
     if (names == nullptr) return UserBlock::kNamesWithoutColon;
     for (int i = 0; i < count; ++i) {
       catalog_.userEntries[i].present = 1;
-      TakeToken(&names, catalog_.userEntries[i].name, sizeof catalog_.userEntries[i].name);
+      (void)TakeToken(&names, catalog_.userEntries[i].name, sizeof catalog_.userEntries[i].name);
     }
     if (!Require()) return UserBlock::kFailed;
     const char* units = After(in_.text(), ':');
@@ -48,7 +48,7 @@ class UserBlockReader {
       return UserBlock::kFailed;
     }
     for (int i = 0; i < count; ++i) {
-      TakeToken(&units, catalog_.userEntries[i].unit, sizeof catalog_.userEntries[i].unit);
+      (void)TakeToken(&units, catalog_.userEntries[i].unit, sizeof catalog_.userEntries[i].unit);
     }
     return UserBlock::kRead;
   }
@@ -140,7 +140,7 @@ class UserBlockReader {
   void TakeTokens(const char* cursor, char (ParameterEntry::*field)[13]) {
     for (int i = 0; i < catalog_.userCount && cursor != nullptr; ++i) {
       char(&token)[13] = catalog_.userEntries[i].*field;
-      TakeToken(&cursor, token, sizeof token);
+      (void)TakeToken(&cursor, token, sizeof token);
     }
   }
 

@@ -91,7 +91,7 @@ class FixedPullReader {
     in_.StartAfterTitle(kTitleLimit);
     data_.pullKind = kind_;
     int16_t harmonic = 0;
-    DecodePullKind(kind_, &pulledSide_, &harmonic);
+    (void)DecodePullKind(kind_, &pulledSide_, &harmonic);
     return true;
   }
 
@@ -216,7 +216,7 @@ class FixedPullReader {
       return;
     }
     char name[24];
-    BuildHarmonicName(side, h, name);
+    (void)BuildHarmonicName(side, h, name);
     std::strcat(name, ":");
     const char* found = FindNoCase(text(), name);
     if (found == nullptr) return;
@@ -289,7 +289,7 @@ class FixedPullReader {
       TakeFixedGammas(point);
       Complex pair{0.0, 0.0};
       ScanPair(text(), &pair);
-      StorePulledGamma(kind_, pair, point.sourceGamma, point.loadGamma);
+      (void)StorePulledGamma(kind_, pair, point.sourceGamma, point.loadGamma);
       cursor = SkipNumber(SkipNumber(text()));
     }
     ParseDataLine(data_.catalog, map_, cursor, &point);

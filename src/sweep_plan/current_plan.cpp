@@ -87,7 +87,7 @@ constexpr SweepKindName kSweepKinds[] = {
 // Copies the text after an opening "<" up to its ">" (at most 18
 // characters).
 void CopyBracketed(char (&destination)[20], const char* open) {
-  CopyBounded(destination, open + 1, kSweepTextSize);
+  (void)CopyBounded(destination, open + 1, kSweepTextSize);
   if (char* close = std::strchr(destination, '>')) *close = '\0';
 }
 
@@ -184,13 +184,13 @@ class CurrentPlanReader : private PointLineParser {
     for (int f = 0; f < data_.frequencyCount; ++f) {
       if (!input_.Require()) return false;
       const char* cursor = text();
-      ReadNextNumber(&cursor, &tableFrequency_[f]);
+      (void)ReadNextNumber(&cursor, &tableFrequency_[f]);
       for (int j = 0; j < kLevels; ++j) {
         int16_t& steps = steps_.counts[j][f];
         steps = 1;
         if (j >= data_.sweepCount) continue;
         double value = 0.0;
-        ReadNextNumber(&cursor, &value);
+        (void)ReadNextNumber(&cursor, &value);
         // A count written below the field fails as written, even where
         // rounding would bring it back in.
         if (value < -32768.0 || !RoundedCount(value, &steps)) {
@@ -338,7 +338,7 @@ class CurrentPlanReader : private PointLineParser {
                       MeasuredPoint& point) const override {
     const char* cursor = line;
     double flag = 0.0;
-    ReadNextNumber(&cursor, &flag);
+    (void)ReadNextNumber(&cursor, &flag);
     if (!RoundedCount(flag, &point.valid)) point.valid = std::isnan(flag) ? 0 : 1;
     if (point.valid == 0) return;
     Complex source[PULLFILE_GAMMA_HARMONICS] = {};
@@ -354,8 +354,8 @@ class CurrentPlanReader : private PointLineParser {
 
   static void ReadPairs(const char** cursor, Complex* pairs, int count) {
     for (int k = 0; k < count; ++k) {
-      ReadNextNumber(cursor, &pairs[k].re);
-      ReadNextNumber(cursor, &pairs[k].im);
+      (void)ReadNextNumber(cursor, &pairs[k].re);
+      (void)ReadNextNumber(cursor, &pairs[k].im);
     }
   }
 

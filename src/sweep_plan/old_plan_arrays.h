@@ -23,16 +23,16 @@ bool IsSelected(const SweepPlanDataOld& data, int tuner);
 
 // frequencies and, for each selected tuner, stateCounts (zeros),
 // pointCounts and points (empty) with data->frequencyCount entries.
-bool AllocateFrequencyArrays(SweepPlanDataOld* data, AllocationBudget& budget);
+[[nodiscard]] bool AllocateFrequencyArrays(SweepPlanDataOld* data, AllocationBudget& budget);
 
 // count evenly spaced values from start to stop (one value: start).
-bool AllocateEvenly(double** values, int16_t count, double start, double stop,
-                    AllocationBudget& budget);
+[[nodiscard]] bool AllocateEvenly(double** values, int16_t count, double start, double stop,
+                                  AllocationBudget& budget);
 
 // The state arrays of every selected tuner and frequency, by the state
 // counts: biasCount point counts (zeros) and pointers per state, and
 // powerCount cleared points per bias value.  Counts must not be negative.
-bool AllocateStateArrays(SweepPlanDataOld* data, AllocationBudget& budget);
+[[nodiscard]] bool AllocateStateArrays(SweepPlanDataOld* data, AllocationBudget& budget);
 
 // The stretch of memory that the point arrays fill, when they lie close
 // together (the allocator lays out a fresh record's arrays one after the

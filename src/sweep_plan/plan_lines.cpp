@@ -71,7 +71,7 @@ bool ReadTunerGammas(const char* line, const SweepPlanDataOld& data, MeasuredPoi
     cursor = open + 1;
     Complex pair{0.0, 0.0};
     ScanPair(cursor, &pair);
-    StorePulledGamma(int16_t(t), pair, point->sourceGamma, point->loadGamma);
+    (void)StorePulledGamma(int16_t(t), pair, point->sourceGamma, point->loadGamma);
   }
   return true;
 }

@@ -28,12 +28,12 @@ void ReadPlanDate(const LineBuffer& line, char (&dateTime)[36]);
 
 // The label line, then the date line, as the current and the older layout
 // begin after their title: both lines must be there.
-bool ReadLabelAndDate(LineInput& input, char (&label)[73], char (&dateTime)[36]);
+[[nodiscard]] bool ReadLabelAndDate(LineInput& input, char (&label)[73], char (&dateTime)[36]);
 
 // The bench writes counts and flags as numbers that are rounded by adding
 // 0.5 and truncating toward zero (2.5 gives 3, -0.7 gives 0).  False when
 // the result does not fit 16 bits.
-bool RoundedCount(double value, int16_t* count);
+[[nodiscard]] bool RoundedCount(double value, int16_t* count);
 
 // A number as "%5.4f" prints it in the "C" locale: messages show a
 // decimal point whatever numeric locale the host has set.
@@ -46,7 +46,8 @@ DecimalText FixedDecimals(double value);
 // (0.30 -0.40)": one coefficient per present tuner in index order, each
 // after the next "(", into the point's source or load coefficients.  False
 // when a "(" is missing.
-bool ReadTunerGammas(const char* line, const SweepPlanDataOld& data, MeasuredPoint* point);
+[[nodiscard]] bool ReadTunerGammas(const char* line, const SweepPlanDataOld& data,
+                                   MeasuredPoint* point);
 
 // The user block of the older layout and of the swept pull: "User 2",
 // then "User names: Vg Temp" and "User units: V C" when the count is at

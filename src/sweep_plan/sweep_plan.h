@@ -15,9 +15,9 @@ namespace pullfile {
 // title announces it, else the older layout when the title announces
 // that, else a swept pull.  *planLayout is 0 or 3 to say which record
 // holds the result.
-int16_t ReadSweepPlan(const InputSource& source, const ParameterCatalog& catalog,
-                      SweepPlanData* data, SweepPlanDataOld* dataOld, int32_t* planLayout,
-                      char* errorText);
+[[nodiscard]] int16_t ReadSweepPlan(const InputSource& source, const ParameterCatalog& catalog,
+                                    SweepPlanData* data, SweepPlanDataOld* dataOld,
+                                    int32_t* planLayout, char* errorText);
 
 // The readers of the three layouts take the open input with its title
 // read.
@@ -26,12 +26,12 @@ int16_t ReadSweepPlan(const InputSource& source, const ParameterCatalog& catalog
 // code of the wave data allocation.  A block without its "=" or with a
 // frequency off the table leaves the tree, with the points read so far,
 // for the host to release; every other failure holds no heap blocks.
-int16_t ReadCurrentSweepPlan(LineInput& input, const ParameterCatalog& catalog,
-                             SweepPlanData* data);
+[[nodiscard]] int16_t ReadCurrentSweepPlan(LineInput& input, const ParameterCatalog& catalog,
+                                           SweepPlanData* data);
 
 // Kind code of a sweep variable name (exact, case-sensitive match): 0 and
 // *kind written, or 1 and nothing written.
-int16_t LookupSweepKind(const char* name, int16_t* kind);
+[[nodiscard]] int16_t LookupSweepKind(const char* name, int16_t* kind);
 
 // The most frequencies a current-layout plan may list.
 constexpr int kMaxPlanFrequencies = 401;
@@ -50,7 +50,8 @@ struct StepTable {
 // points than the file has bytes, and the pointer arrays above the points
 // no more entries than kLevels - 1 per byte (what a tree whose levels step
 // at least once takes at most).
-int16_t BuildPointTree(SweepPlanData* data, const StepTable& steps, AllocationBudget& budget);
+[[nodiscard]] int16_t BuildPointTree(SweepPlanData* data, const StepTable& steps,
+                                     AllocationBudget& budget);
 
 // Frees the tree, its points' wave data, the step counts and frequencies;
 // nothing when the record holds no tree.  Always 0.
@@ -58,8 +59,8 @@ int16_t ReleaseSweepPlanData(SweepPlanData* data);
 
 // The older layout.  0 success, 1 failure, or the wave allocation's code.
 // A failed read holds no heap blocks and leaves frequencyCount 0.
-int16_t ReadOlderSweepPlan(LineInput& input, const ParameterCatalog& catalog,
-                           SweepPlanDataOld* dataOld);
+[[nodiscard]] int16_t ReadOlderSweepPlan(LineInput& input, const ParameterCatalog& catalog,
+                                         SweepPlanDataOld* dataOld);
 
 // Names of the eight tuners, by TunerIndex.
 using TunerNames = const char* const[PULLFILE_TUNERS];
@@ -67,8 +68,8 @@ extern const TunerNames kTunerNames;
 
 // A swept power file read as a swept pull: one frequency, one bias value,
 // the swept tuner's states are the file's sweeps.  Same results.
-int16_t ReadSweptPull(LineInput& input, const ParameterCatalog& catalog,
-                      const TunerNames& tunerNames, SweepPlanDataOld* dataOld);
+[[nodiscard]] int16_t ReadSweptPull(LineInput& input, const ParameterCatalog& catalog,
+                                    const TunerNames& tunerNames, SweepPlanDataOld* dataOld);
 
 // Results of ReadPlanBlock.
 enum class BlockStatus : int16_t {
@@ -93,8 +94,9 @@ struct PlanBlockState {
 };
 
 // One power sweep block of an older plan into points[t][f][s][b].
-BlockStatus ReadPlanBlock(LineInput& input, int16_t tuner, int16_t frequency, int16_t state,
-                          int16_t bias, SweepPlanDataOld* dataOld, PlanBlockState* blockState);
+[[nodiscard]] BlockStatus ReadPlanBlock(LineInput& input, int16_t tuner, int16_t frequency,
+                                        int16_t state, int16_t bias, SweepPlanDataOld* dataOld,
+                                        PlanBlockState* blockState);
 
 // Frees every array of the record and its points' wave data, and empties
 // the counts; harmless on an empty record and twice.  Always 0.

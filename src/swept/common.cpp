@@ -115,7 +115,7 @@ void ReadSweepPoint(const char* line, const ParameterCatalog& catalog, const Col
   if (k > 0) CopyGammasBefore(points[0], point, rule);
   const char* cursor = line;
   // The tone spacing leads the line; the parser starts after its token.
-  if (toneSpacing != nullptr) ReadNextNumber(&cursor, &toneSpacing[k]);
+  if (toneSpacing != nullptr) (void)ReadNextNumber(&cursor, &toneSpacing[k]);
   ParseDataLine(catalog, map, cursor, &point);
   if (k > 0) CopyGammasAfter(points[0], point, rule);
   point.valid = 1;

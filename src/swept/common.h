@@ -39,15 +39,15 @@ InputWording SweptWording(const char* kind);
 // The title, read, must hold keyword within limit - 1 characters ("File
 // <path> is not a <kind>" otherwise); it becomes the current line as read
 // with limit.
-bool StartAfterTitle(LineInput& in, const char* keyword, std::size_t limit);
+[[nodiscard]] bool StartAfterTitle(LineInput& in, const char* keyword, std::size_t limit);
 
 // Opens the file and reads its title; "File <path> is not a <kind>" when
 // the title lacks keyword.  The title is the current line.
-bool OpenWithTitle(LineInput& in, const char* keyword);
+[[nodiscard]] bool OpenWithTitle(LineInput& in, const char* keyword);
 
 // "Too many points in <kind> <path>: 120, at most 101" and the like;
 // false when count does not fit capacity.
-bool CheckPointCount(LineInput& in, int count, int capacity);
+[[nodiscard]] bool CheckPointCount(LineInput& in, int count, int capacity);
 
 // How the later points receive the coefficients of the first.
 enum class GammaRule {
@@ -57,7 +57,7 @@ enum class GammaRule {
 };
 
 // Reads one line: the label from position 2, at most 72 characters.
-bool ReadLabelLine(LineInput& in, char (&label)[73]);
+[[nodiscard]] bool ReadLabelLine(LineInput& in, char (&label)[73]);
 
 // Date text of the current line: from `skip` characters after the start
 // of `keyword`, at most 35 characters; empty without the keyword.
@@ -71,20 +71,21 @@ void ReadFrequencyWord(const char* line, double* frequency);
 // kinds' count rule and default names; "Too many user parameters in <kind>
 // <path>: 26, at most 25".  Leaves as the current line the first line
 // after the block.  fresh is the call's fresh catalog.
-bool ReadUserParameters(LineInput& in, const ParameterCatalog& fresh, ParameterCatalog& catalog,
-                        CountRule rule, DefaultNames defaults);
+[[nodiscard]] bool ReadUserParameters(LineInput& in, const ParameterCatalog& fresh,
+                                      ParameterCatalog& catalog, CountRule rule,
+                                      DefaultNames defaults);
 
 // An "LSNA data:" current line fills header and the next line becomes
 // current; otherwise header stays empty and the current line stays.
-bool ReadLsnaHeader(LineInput& in, LsnaHeader* header);
+[[nodiscard]] bool ReadLsnaHeader(LineInput& in, LsnaHeader* header);
 
 // Reads lines (not the current one) up to and including the first that
 // contains "Gamma_dut" and stores its coefficients in the first point.
-bool ReadDutGamma(LineInput& in, MeasuredPoint& first);
+[[nodiscard]] bool ReadDutGamma(LineInput& in, MeasuredPoint& first);
 
 // Reads the next line as the column header into the record's catalog.
-bool ReadColumnHeader(LineInput& in, const ParameterCatalog& fresh, ParameterCatalog& catalog,
-                      ColumnMap* map);
+[[nodiscard]] bool ReadColumnHeader(LineInput& in, const ParameterCatalog& fresh,
+                                    ParameterCatalog& catalog, ColumnMap* map);
 
 // Reads up to count data lines into points[0 .. count-1].  toneSpacing,
 // when given, takes the first number of each line.  Returns how many
@@ -97,8 +98,8 @@ int16_t ReadSweepPoints(LineInput& in, const ParameterCatalog& catalog, const Co
 // Gives each of the first `supplied` points its wave data from the file.
 // 1 with "Not enough memory for the LSNA data" when the arrays cannot be
 // had; the earlier points keep theirs.
-int16_t ReadSweepLsna(LineInput& in, const LsnaHeader& header, double frequency,
-                      MeasuredPoint* points, int16_t supplied);
+[[nodiscard]] int16_t ReadSweepLsna(LineInput& in, const LsnaHeader& header, double frequency,
+                                    MeasuredPoint* points, int16_t supplied);
 
 // Frees the wave data of all `capacity` points, whatever the count says.
 void ReleaseSweepPoints(MeasuredPoint* points, int capacity);

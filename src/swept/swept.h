@@ -8,16 +8,16 @@
 
 namespace pullfile {
 
-int16_t ReadPowerSweep(const InputSource& source, const ParameterCatalog& catalog,
-                       PowerSweepData* data, char* errorText);
+[[nodiscard]] int16_t ReadPowerSweep(const InputSource& source, const ParameterCatalog& catalog,
+                                     PowerSweepData* data, char* errorText);
 void ReleasePowerSweepData(PowerSweepData* data);
 
-int16_t ReadBiasSweep(const InputSource& source, const ParameterCatalog& catalog,
-                      BiasSweepData* data, char* errorText);
+[[nodiscard]] int16_t ReadBiasSweep(const InputSource& source, const ParameterCatalog& catalog,
+                                    BiasSweepData* data, char* errorText);
 void ReleaseBiasSweepData(BiasSweepData* data);
 
-int16_t ReadToneSweep(const InputSource& source, const ParameterCatalog& catalog,
-                      ToneSweepData* data, char* errorText);
+[[nodiscard]] int16_t ReadToneSweep(const InputSource& source, const ParameterCatalog& catalog,
+                                    ToneSweepData* data, char* errorText);
 void ReleaseToneSweepData(ToneSweepData* data);
 
 }  // namespace pullfile
