@@ -108,11 +108,12 @@ echo "every seed of every corpus through every reader under AddressSanitizer: $(
 fuzz_target() {
   local target=$1 work="build/robustness-fuzz/corpus/$1"   # new inputs stay out of the repository
   mkdir -p "$work"
+  local rc=0
   timeout $((FUZZ_SECONDS + 120)) "build/robustness-fuzz/fuzz/fuzz_$target" \
     -runs="$FUZZ_RUNS" -max_total_time="$FUZZ_SECONDS" -rss_limit_mb=2048 -malloc_limit_mb=320 \
     -timeout=10 -print_final_stats=1 -artifact_prefix="$findings/${target}_" \
-    "$work" "fuzz/corpus/$(seeds "$target")" >"build/robustness-fuzz/$target.log" 2>&1
-  echo $? >"build/robustness-fuzz/$target.status"
+    "$work" "fuzz/corpus/$(seeds "$target")" >"build/robustness-fuzz/$target.log" 2>&1 || rc=$?
+  echo "$rc" >"build/robustness-fuzz/$target.status"
 }
 running=0
 for target in "${TARGETS[@]}"; do
