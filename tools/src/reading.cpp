@@ -11,6 +11,15 @@ bool IsSweptPower(FileKind kind) {
 
 std::string Described(FileKind kind) { return std::string(KindDescription(kind)); }
 
+// What a forced kind's reader takes, for "not a ... file": the plan reader
+// takes either layout, the swept pull reader a swept power file of the
+// multi-sweep layout.
+std::string KindNoun(FileKind kind) {
+  if (kind == FileKind::SweepPlan || kind == FileKind::SweepPlanOlder) return "sweep plan";
+  if (kind == FileKind::SweptPull) return "multi-sweep swept power";
+  return Described(kind);
+}
+
 std::string HarmonicsText(int count) {
   return count <= 1 ? std::string("the fundamental") : "harmonic " + std::to_string(count);
 }
@@ -124,10 +133,10 @@ ReadOutcome ReadDataset(const std::string& path, const std::string& kindOption) 
   }
   LoadResult result = LoadFile(path, kind);
   if (!result.data) {
-    outcome.error = forced && !TitleNamesForced(kindOption, forcedKind, detected)
-                        ? "not a " + Described(forcedKind) + " file (--kind " + kindOption +
-                              "): " + result.error
-                        : result.error;
+    outcome.error =
+        forced && !TitleNamesForced(kindOption, forcedKind, detected)
+            ? "not a " + KindNoun(forcedKind) + " file (--kind " + kindOption + "): " + result.error
+            : result.error;
     return outcome;
   }
   outcome.data = std::move(result.data);
