@@ -147,14 +147,14 @@ TEST(Table, ColumnsPickedByName) {
 // quiescent name the file gives it, a swept power file's bias line as
 // written, what the library derived marked.
 TEST(Info, WordsOfTheFile) {
-  const ToolRun multi = RunTool({"info", ExamplePath("swept_power_multi.txt")});
-  for (const char* line :
-       {"  tuner settling: 50 ms\n", "  harmonic tuning: yes\n", "  max compression: 3 dB\n",
-        "  bias: mode 1 Vout= 28.0 Iout= 150.0\n"}) {
-    EXPECT_THAT(multi.out, HasSubstr(line));
+  const std::vector<std::string> multi =
+      Lines(RunTool({"info", ExamplePath("swept_power_multi.txt")}).out);
+  for (const char* line : {"  tuner settling: 50 ms", "  harmonic tuning: yes",
+                           "  max compression: 3 dB", "  bias: mode 1 Vout= 28.0 Iout= 150.0"}) {
+    EXPECT_THAT(multi, ::testing::Contains(std::string(line)));
   }
-  EXPECT_THAT(RunTool({"info", ExamplePath("swept_power_single.txt")}).out,
-              HasSubstr("  bias: Vout= 28.0 V, Iq_out= 150.0 mA\n"));
+  EXPECT_THAT(Lines(RunTool({"info", ExamplePath("swept_power_single.txt")}).out),
+              ::testing::Contains(std::string("  bias: Vout= 28.0 V, Iq_out= 150.0 mA")));
   const ToolRun bias = RunTool({"info", ExamplePath("power_vs_bias.txt")});
   EXPECT_THAT(bias.out,
               HasSubstr("bias: mode 1, Vq_out 28 V, Iq_out 50, 100, 150, 200, 250, 300 mA"));

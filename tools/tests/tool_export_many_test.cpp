@@ -112,6 +112,9 @@ TEST(ExportMany, JsonLinesAgreeWithTheOneFileExport) {
 // On a terminal (a pseudo-terminal of script(1)) standard error shows the
 // progress, rewritten in place, and the messages on lines of their own.
 TEST(ExportMany, ProgressLineOnATerminal) {
+#ifdef _WIN32
+  GTEST_SKIP() << "script(1) gives a terminal to Linux programs only";
+#endif
   if (!fs::exists("/usr/bin/script")) GTEST_SKIP() << "no script(1) for a terminal";
   if (std::string(PULLFILE_TOOL_LAUNCHER) != "") GTEST_SKIP() << "a cross build's tool";
   const std::string scratch = ScratchDirectory();
