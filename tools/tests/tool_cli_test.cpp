@@ -60,8 +60,9 @@ TEST(Info, HeaderQuantitiesAndCounts) {
   EXPECT_THAT(multi.out, HasSubstr("load fundamental to harmonic 2"));
   const ToolRun one =
       RunTool({"info", pullfile::test::FixturePath("robustness/swept_power_multi_lsna.txt")});
-  EXPECT_THAT(one.out, HasSubstr("wave data: 3 points, 2 waves (1 pair), 2 spectral entries, "
-                                 "1 sideband\n"));
+  EXPECT_THAT(Lines(one.out),
+              ::testing::Contains(std::string(
+                  "  wave data: 3 points, 2 waves (1 pair), 2 spectral entries, 1 sideband")));
 
   const ToolRun plan = RunTool({"info", ExamplePath("sweep_plan.txt")});
   EXPECT_THAT(plan.out, HasSubstr("sweep variable: F0 Load Gamma [Real Imag] (kind 101): 3, 2"));
