@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/catalog.h"
+#include "core/header_map.h"
+#include "core/quantities.h"
 
 namespace pullfile {
 namespace {
@@ -185,6 +190,47 @@ TEST(Catalog, RebuildOverAMarkedCatalogGivesTheFreshBytes) {
   std::strcpy(marked.userEntries[24].unit, "mA");
   BuildParameterCatalog(&marked);
   EXPECT_EQ(std::memcmp(&fresh, &marked, sizeof fresh), 0);
+}
+
+// The table's plain-text copy, docs/catalog.tsv, is what the tool and the
+// Python package are held to: it must say what the table says, line for
+// line, with "\xE2" written as the letter capital Gamma.
+std::string Spelled(const char* text) {
+  std::string out;
+  for (const char* c = text; *c != '\0'; ++c) {
+    out += *c == '\xE2' ? std::string("\u0393") : std::string(1, *c);
+  }
+  return out;
+}
+
+std::string TableLine(const Quantity& q) {
+  return std::to_string(q.index) + "\t" + Spelled(q.name) + "\t" + q.unit + "\t" + q.token + "\t" +
+         q.alternateToken + "\t" + (q.storedLinear ? "1" : "0");
+}
+
+TEST(Catalog, PlainTextCopyOfTheTableSaysWhatTheTableSays) {
+  std::ifstream file(PULLFILE_DOCS "/catalog.tsv", std::ios::binary);
+  ASSERT_TRUE(file) << PULLFILE_DOCS "/catalog.tsv";
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(file, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), std::size_t{PULLFILE_NAMED_PARAMETERS} + 1);
+  EXPECT_EQ(lines[0], "index\tname\tunit\ttoken\talternate_token\tstored_linear");
+  for (const Quantity& q : kQuantities) EXPECT_EQ(lines[q.index + 1], TableLine(q));
+}
+
+// Each token of the table, alone on a header line, marks its entry (and a
+// magnitude's phase entry) present: the mapping reads the table's tokens.
+TEST(Catalog, EveryTokenOfTheTableMarksItsEntry) {
+  for (const Quantity& q : kQuantities) {
+    for (const char* token : {q.token, q.alternateToken}) {
+      if (token[0] == '\0') continue;
+      ParameterCatalog mapped;
+      BuildParameterCatalog(&mapped);
+      ColumnMap map;
+      MapColumnHeader(FreshCatalog(), token, &mapped, &map);
+      EXPECT_TRUE(IsPresent(mapped.entries[q.index])) << q.index << " " << token;
+    }
+  }
 }
 
 TEST(Catalog, RaiseAndLowerKeepValuesThatAlreadySayTheRightThing) {

@@ -14,6 +14,7 @@
 #include "core/catalog.h"
 #include "core/data_line.h"
 #include "core/header_map.h"
+#include "core/quantities.h"
 
 namespace pullfile {
 namespace {
@@ -67,6 +68,58 @@ TEST(DataLine, NothingPresentGivesTheDefaults) {
   EXPECT_EQ(p.valid, 5);
   EXPECT_EQ(p.sourceGamma[0].re, 0.1);
   EXPECT_EQ(p.toneSep, 8.0);
+}
+
+// The table of quantities says which ones a record keeps linear; the parser
+// must convert exactly those.  Each dB or dBm quantity with a column of its
+// own, alone on the header line, given 20: 100 when stored linear.
+TEST(DataLine, StoredLinearAsTheTableOfQuantitiesSays) {
+  using M = MeasuredPoint;
+  const struct {
+    int index;
+    double M::*field;
+  } fields[] = {
+      {entry::kPinAvail, &M::pinAvail},
+      {entry::kPinDeliv, &M::pinDeliv},
+      {entry::kReflLog, &M::reflDb},
+      {entry::kPout, &M::pout},
+      {entry::kGt, &M::gt},
+      {entry::kGp, &M::gp},
+      {entry::kGtS, &M::gtS},
+      {entry::kDeltaGt, &M::deltaGt},
+      {entry::kSpurious, &M::spurious},
+      {entry::kCarrier, &M::carrier},
+      {entry::kCarrierUp, &M::carrierUp},
+      {entry::kCarrierLo, &M::carrierLo},
+      {entry::kI3, &M::i3},
+      {entry::kI3Up, &M::i3Up},
+      {entry::kI3Lo, &M::i3Lo},
+      {entry::kIp3, &M::ip3},
+      {entry::kI5, &M::i5},
+      {entry::kI5Up, &M::i5Up},
+      {entry::kI5Lo, &M::i5Lo},
+      {entry::kIp5, &M::ip5},
+      {entry::kI7, &M::i7},
+      {entry::kI7Up, &M::i7Up},
+      {entry::kI7Lo, &M::i7Lo},
+      {entry::kIp7, &M::ip7},
+      {entry::kC2nd, &M::c2nd},
+      {entry::kC3rd, &M::c3rd},
+      {entry::kPpk, &M::ppk},
+      {entry::kPpkAveRat, &M::ppkAveRatio},
+      {entry::kPpkMinRat, &M::ppkMinRatio},
+  };
+  int decibelColumns = 0;
+  for (const Quantity& q : kQuantities) {
+    const bool decibels = std::strcmp(q.unit, "dB") == 0 || std::strcmp(q.unit, "dBm") == 0;
+    if (decibels && q.token[0] != '\0') ++decibelColumns;
+  }
+  EXPECT_EQ(decibelColumns, int(std::size(fields)));
+  for (const auto& f : fields) {
+    const Quantity& q = kQuantities[f.index];
+    const MeasuredPoint p = ParseWith(Header((std::string(q.token) + "\n").c_str()), "20.0 ");
+    EXPECT_DOUBLE_EQ(p.*f.field, q.storedLinear ? 100.0 : 20.0) << q.token;
+  }
 }
 
 TEST(DataLine, DerivedTransducerGainAndCopiedDeliveredPower) {

@@ -3,7 +3,8 @@
 Catalog names are the library's, with its leading byte 0xE2 (capital Gamma
 in code page 437) shown as the letter "Γ".  The records keep dBm and dB
 powers and gains linear; those quantities are marked so that they can be
-shown in the file's own units again.
+shown in the file's own units again.  Names, units and the linear marks are
+held to the library's table, docs/catalog.tsv, by tests/test_catalog.py.
 """
 
 import math

@@ -5,6 +5,7 @@
 
 #include "core/catalog.h"
 #include "core/char_class.h"
+#include "core/quantities.h"
 #include "core/text.h"
 
 namespace pullfile {
@@ -78,13 +79,15 @@ class HeaderMapping {
       Lower(e);
     }
   }
-  void ByToken(int index, const char* name) { Set(index, HasToken(name)); }
-  void ByEitherToken(int index, const char* a, const char* b) {
-    Set(index, HasToken(a) || HasToken(b));
+  // Whether the line names the entry's column, by either of its tokens.
+  bool Named(int index) const {
+    const Quantity& q = kQuantities[index];
+    return HasToken(q.token) || (q.alternateToken[0] != '\0' && HasToken(q.alternateToken));
   }
+  void ByToken(int index) { Set(index, Named(index)); }
   // A magnitude column marks its magnitude and its phase entry.
-  void PairByToken(int magnitudeIndex, const char* name) {
-    const bool present = HasToken(name);
+  void PairByToken(int magnitudeIndex) {
+    const bool present = Named(magnitudeIndex);
     Set(magnitudeIndex, present);
     Set(magnitudeIndex + 1, present);
   }
@@ -103,97 +106,79 @@ class HeaderMapping {
   ParameterCatalog& output_;
 };
 
-// Supply columns: quiescent ("Vq_out_v", "Iq_out_mA", ...) and under drive
-// ("Vout_v", "Iout_mA", ...), voltage then current for each supply.
-constexpr const char* kQuiescentColumns[kSupplies][2] = {
-    {"Vq_out_v", "Iq_out_mA"},   {"Vq_in_v", "Iq_in_mA"},     {"Vq_aux1_v", "Iq_aux1_mA"},
-    {"Vq_aux2_v", "Iq_aux2_mA"}, {"Vq_aux3_v", "Iq_aux3_mA"}, {"Vq_aux4_v", "Iq_aux4_mA"}};
-constexpr const char* kDriveColumns[kSupplies][2] = {
-    {"Vout_v", "Iout_mA"},   {"Vin_v", "Iin_mA"},     {"Vaux1_v", "Iaux1_mA"},
-    {"Vaux2_v", "Iaux2_mA"}, {"Vaux3_v", "Iaux3_mA"}, {"Vaux4_v", "Iaux4_mA"}};
-
-// Entries 36 to 43 with their two interchangeable header names.
-constexpr const char* kModulationColumns[8][2] = {
-    {"acp_adj_up", "ACPR1_high"}, {"acp_adj_lo", "ACPR1_low"},  {"acp_alt_up", "ACPR2_high"},
-    {"acp_alt_lo", "ACPR2_low"},  {"acp_alt2_u", "ACPR3_high"}, {"acp_alt2_l", "ACPR3_low"},
-    {"acp_ve_rms", "EVM_rms"},    {"acp_phase_err", "EVM_peak"}};
-
 // One intermodulation order: products, derived carrier-to-IM ratio and
 // intercept point (entries first .. first + 4).
-void MapIntermodulation(HeaderMapping& m, int first, const char* total, const char* up,
-                        const char* lo, const char* intercept) {
-  m.ByToken(first, total);
-  m.ByToken(first + 1, up);
-  m.ByToken(first + 2, lo);
+void MapIntermodulation(HeaderMapping& m, int first) {
+  m.ByToken(first);
+  m.ByToken(first + 1);
+  m.ByToken(first + 2);
   m.Set(first + 3, m.Present(entry::kCarrier) && m.Present(first));
-  m.ByToken(first + 4, intercept);
+  m.ByToken(first + 4);
 }
 
 void MapPowersAndGains(HeaderMapping& m, ColumnMap* map) {
-  m.ByToken(entry::kFreq, "Freq");
-  m.ByToken(entry::kPinAvail, "Pin_avail_dBm");
-  m.ByToken(entry::kPinDeliv, "Pin_deliv_dBm");
-  m.ByToken(entry::kReflCoef, "Refl_coef");
-  m.ByToken(entry::kReflLog, "Refl_dB");
-  m.ByToken(entry::kPout, "Pout_dBm");
+  m.ByToken(entry::kFreq);
+  m.ByToken(entry::kPinAvail);
+  m.ByToken(entry::kPinDeliv);
+  m.ByToken(entry::kReflCoef);
+  m.ByToken(entry::kReflLog);
+  m.ByToken(entry::kPout);
   // Without its own column the transducer gain is derived when output and
   // available input power stand anywhere in the line (a substring test).
-  map->gtColumn = m.HasToken("Gt_dB") ? 1 : 0;
+  map->gtColumn = m.Named(entry::kGt) ? 1 : 0;
   m.Set(entry::kGt,
         map->gtColumn != 0 || (Contains(m.line(), "Pout") && Contains(m.line(), "Pin_avail")));
-  map->gpColumn = m.HasToken("Gp_dB") ? 1 : 0;
+  map->gpColumn = m.Named(entry::kGp) ? 1 : 0;
   m.Set(entry::kGp, map->gpColumn != 0 || (m.Present(entry::kPout) && m.Present(entry::kPinDeliv)));
 }
 
 void MapSupplies(HeaderMapping& m) {
   for (int s = 0; s < kSupplies; ++s) {
-    m.ByToken(entry::kVqSupply + s, kQuiescentColumns[s][0]);
-    m.ByToken(entry::kIqSupply + s, kQuiescentColumns[s][1]);
+    m.ByToken(entry::kVqSupply + s);
+    m.ByToken(entry::kIqSupply + s);
   }
   for (int s = 0; s < kSupplies; ++s) {
-    m.ByToken(entry::kVSupply + s, kDriveColumns[s][0]);
-    m.ByToken(entry::kISupply + s, kDriveColumns[s][1]);
+    m.ByToken(entry::kVSupply + s);
+    m.ByToken(entry::kISupply + s);
   }
 }
 
 void MapEfficiency(HeaderMapping& m, ColumnMap* map) {
-  map->effColumn = m.HasToken("Eff_%") ? 1 : 0;
+  map->effColumn = m.Named(entry::kEff) ? 1 : 0;
   m.Set(entry::kEff,
         map->effColumn != 0 ||
             (m.Present(entry::kPout) && m.Present(entry::kVSupply) && m.Present(entry::kISupply)));
 }
 
 void MapTwoToneAndHarmonics(HeaderMapping& m) {
-  m.ByToken(entry::kToneSep, "Tone_sep_MHz");
-  m.ByToken(entry::kCarrier, "C_dBm");
-  m.ByToken(entry::kCarrierUp, "C_up_dBm");
-  m.ByToken(entry::kCarrierLo, "C_lo_dBm");
-  MapIntermodulation(m, entry::kI3, "I3_dBm", "I3_up_dBm", "I3_lo_dBm", "IP3_dBm");
-  MapIntermodulation(m, entry::kI5, "I5_dBm", "I5_up_dBm", "I5_lo_dBm", "IP5_dBm");
-  MapIntermodulation(m, entry::kI7, "I7_dBm", "I7_up_dBm", "I7_lo_dBm", "IP7_dBm");
-  m.PairByToken(entry::kSrc2ndMag, "Gamma_s_2nd_mag");
-  m.PairByToken(entry::kSrc3rdMag, "Gamma_s_3rd_mag");
-  m.PairByToken(entry::kLd2ndMag, "Gamma_ld_2nd_mag");
-  m.PairByToken(entry::kLd3rdMag, "Gamma_ld_3rd_mag");
-  m.ByToken(entry::kC2nd, "C_2nd");
-  m.ByToken(entry::kC3rd, "C_3rd");
+  m.ByToken(entry::kToneSep);
+  m.ByToken(entry::kCarrier);
+  m.ByToken(entry::kCarrierUp);
+  m.ByToken(entry::kCarrierLo);
+  MapIntermodulation(m, entry::kI3);
+  MapIntermodulation(m, entry::kI5);
+  MapIntermodulation(m, entry::kI7);
+  m.PairByToken(entry::kSrc2ndMag);
+  m.PairByToken(entry::kSrc3rdMag);
+  m.PairByToken(entry::kLd2ndMag);
+  m.PairByToken(entry::kLd3rdMag);
+  m.ByToken(entry::kC2nd);
+  m.ByToken(entry::kC3rd);
 }
 
 void MapRemaining(HeaderMapping& m) {
-  m.ByToken(entry::kGtS, "Gt(s)");
-  m.ByToken(entry::kDeltaGt, "Delta_Gt");
-  m.ByToken(entry::kSpurious, "Spurious");
-  m.ByToken(entry::kSpurFreq, "Spur_freq");
-  for (int i = 0; i < 8; ++i) {
-    m.ByEitherToken(entry::kAcpr1High + i, kModulationColumns[i][0], kModulationColumns[i][1]);
-  }
-  m.ByToken(entry::kMeasFreq, "meas_freq");
-  m.ByToken(entry::kTransPha, "trans_phase");
+  m.ByToken(entry::kGtS);
+  m.ByToken(entry::kDeltaGt);
+  m.ByToken(entry::kSpurious);
+  m.ByToken(entry::kSpurFreq);
+  for (int i = entry::kAcpr1High; i <= entry::kEvmPeak; ++i) m.ByToken(i);
+  m.ByToken(entry::kMeasFreq);
+  m.ByToken(entry::kTransPha);
   m.AmPm();
-  m.PairByToken(entry::kGammaInMag, "Gamma_in_mag");
-  m.ByToken(entry::kPpk, "Ppk_dBm");
-  m.ByToken(entry::kPpkAveRat, "Ppk_ave_ratio");
-  m.ByToken(entry::kPpkMinRat, "Ppk_min_ratio");
+  m.PairByToken(entry::kGammaInMag);
+  m.ByToken(entry::kPpk);
+  m.ByToken(entry::kPpkAveRat);
+  m.ByToken(entry::kPpkMinRat);
 }
 
 }  // namespace

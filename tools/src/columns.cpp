@@ -14,6 +14,12 @@ double ShownValue(const Column& column, const MeasuredPoint& point, bool linear)
   return column.storedLinear && !linear ? RoundSignificant(ToDb(value)) : value;
 }
 
+bool StoredLinear(int index) {
+  return index == PULLFILE_ENTRY_PIN_AVAIL || index == PULLFILE_ENTRY_PIN_DELIV ||
+         index == PULLFILE_ENTRY_POUT || index == PULLFILE_ENTRY_GT || index == PULLFILE_ENTRY_GP ||
+         (index >= PULLFILE_ENTRY_PPK && index <= PULLFILE_ENTRY_PPK_MIN_RAT);
+}
+
 std::string ShownUnit(const Column& column, bool linear) {
   if (!column.storedLinear || !linear) return column.unit;
   return column.unit == "dBm" ? "mW" : "ratio";
@@ -82,13 +88,6 @@ Accessor NamedField(int index) {
     }
   }
   return nullptr;
-}
-
-// The quantities the library stores linear, from dBm or dB.
-bool StoredLinear(int index) {
-  return index == PULLFILE_ENTRY_PIN_AVAIL || index == PULLFILE_ENTRY_PIN_DELIV ||
-         index == PULLFILE_ENTRY_POUT || index == PULLFILE_ENTRY_GT || index == PULLFILE_ENTRY_GP ||
-         (index >= PULLFILE_ENTRY_PPK && index <= PULLFILE_ENTRY_PPK_MIN_RAT);
 }
 
 // Catalog entries of the 2nd and 3rd harmonic magnitude columns.
@@ -172,7 +171,7 @@ void AddCatalogColumns(Dataset& data, const ParameterCatalog& catalog) {
 namespace {
 
 // The header tokens of the columns that the library otherwise derives:
-// Gt, Gp and Eff (catalog entries 6, 7, 8).
+// Gt, Gp and Eff.
 struct OwnColumn {
   int catalogIndex;
   const char* token;
@@ -216,6 +215,13 @@ std::vector<bool> TokensNamed(const std::string& path) {
 }
 
 }  // namespace
+
+const char* OwnColumnToken(int catalogIndex) {
+  for (const OwnColumn& own : kOwnColumns) {
+    if (own.catalogIndex == catalogIndex) return own.token;
+  }
+  return nullptr;
+}
 
 void MarkDerivedColumns(Dataset& data, const std::string& path) {
   const std::vector<bool> named = TokensNamed(path);

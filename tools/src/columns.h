@@ -23,6 +23,14 @@ void AddCatalogColumns(Dataset& data, const ParameterCatalog& catalog);
 // no column header line of the file names its own column.
 void MarkDerivedColumns(Dataset& data, const std::string& path);
 
+// The quantities the library stores linear, from dBm or dB (docs/catalog.tsv
+// says the same, held by a test).
+bool StoredLinear(int catalogIndex);
+
+// The header token of the own column of a quantity the library otherwise
+// derives (Gt, Gp, Eff), or nullptr.
+const char* OwnColumnToken(int catalogIndex);
+
 // A column by name: exact, else ignoring case with "Gamma" for "Γ".
 bool SameColumnName(const std::string& name, const std::string& wanted);
 

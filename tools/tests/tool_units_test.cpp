@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
 
+#include "columns.h"
 #include "format.h"
 #include "kind.h"
 #include "support/fixture.h"
@@ -96,6 +100,36 @@ TEST(KindFromName, NamesAndNumbers) {
     }
     start = end + 2;
   }
+}
+
+// The tool keeps its own list of linear quantities and of the gains' and
+// efficiency's own header tokens (it may include nothing of the library's
+// inside): both must say what the library's table, docs/catalog.tsv, says.
+TEST(Catalog, LinearQuantitiesAndOwnColumnTokensAsTheLibrarysTable) {
+  std::ifstream file(PULLFILE_DOCS "/catalog.tsv", std::ios::binary);
+  ASSERT_TRUE(file);
+  std::string line;
+  std::getline(file, line);  // headings
+  int rows = 0, ownColumns = 0;
+  while (std::getline(file, line)) {
+    std::istringstream fields(line);
+    std::string index, name, unit, token, alternate, linear;
+    std::getline(fields, index, '\t');
+    std::getline(fields, name, '\t');
+    std::getline(fields, unit, '\t');
+    std::getline(fields, token, '\t');
+    std::getline(fields, alternate, '\t');
+    std::getline(fields, linear, '\t');
+    const int i = std::stoi(index);
+    EXPECT_EQ(i, rows++);
+    EXPECT_EQ(StoredLinear(i), linear == "1") << line;
+    if (const char* own = OwnColumnToken(i)) {
+      ++ownColumns;
+      EXPECT_EQ(own, token) << line;
+    }
+  }
+  EXPECT_EQ(rows, PULLFILE_NAMED_PARAMETERS);
+  EXPECT_EQ(ownColumns, 3);
 }
 
 TEST(Format, DecibelsBackFromLinear) {
