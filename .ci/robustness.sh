@@ -11,7 +11,7 @@
 #      run of every target, fed from memory (sweep_plan_file through a
 #      temporary file), as many at a time as there are cores: FUZZ_RUNS
 #      executions each (default one million), FUZZ_SECONDS at the most
-#      (default 900), with -rss_limit_mb=2048 -timeout=10; a single
+#      (default 900 s, less on fewer than six cores), with -rss_limit_mb=2048 -timeout=10; a single
 #      allocation above 320 MB (256 MB beyond the largest content) counts
 #      as a finding too.
 # Builds go to build/robustness-*; fuzz findings to build/robustness-fuzz/findings.
@@ -19,9 +19,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-FUZZ_RUNS=${FUZZ_RUNS:-1000000}
-FUZZ_SECONDS=${FUZZ_SECONDS:-900}
 JOBS=$(nproc)
+FUZZ_RUNS=${FUZZ_RUNS:-1000000}
+# The fuzz step as a whole stays within about 15 minutes: the targets share
+# the cores, so each may take 900 s times the cores over the six targets.
+FUZZ_SECONDS=${FUZZ_SECONDS:-$((JOBS >= 6 ? 900 : 900 * JOBS / 6))}
 SUMMARY=build/robustness-summary.txt
 TARGETS=(fixed_pull power_sweep bias_sweep tone_sweep sweep_plan sweep_plan_file)
 # The seed folder of a target: sweep_plan_file reads the sweep plan seeds
