@@ -142,6 +142,19 @@ TEST(ReadNextNumber, LongTokenConvertsItsFirst127Characters) {
   EXPECT_DOUBLE_EQ(value, std::stod(std::string(127, '1')));
 }
 
+TEST(ReadNextNumber, TheCutFallsAfterThe127thCharacter) {
+  // "1", zeros, "e5": whole at 127 characters, its exponent cut off at 128.
+  const std::string whole = "1" + std::string(124, '0') + "e5 next";
+  const std::string cut = "1" + std::string(125, '0') + "e5 next";
+  for (const auto& [text, expected] : {std::pair{whole, 1e129}, std::pair{cut, 1e125}}) {
+    const char* cursor = text.c_str();
+    double value = 0.0;
+    EXPECT_EQ(ReadNextNumber(&cursor, &value), 0);
+    EXPECT_EQ(value, expected) << text.size();
+    EXPECT_EQ(*cursor, ' ');
+  }
+}
+
 TEST(CopyBounded, TableOfCases) {
   struct Case {
     const char* source;

@@ -78,12 +78,15 @@ int16_t ReadNextNumber(const char** cursor, double* value) {
   if (*p == '\0') return 1;
   const char* end = p;
   while (*end != '\0' && !IsSpace(*end)) ++end;
-  // The token is converted on its own, at most 127 characters of it.
-  char token[128];
-  const std::size_t length = std::min<std::size_t>(std::size_t(end - p), 127);
-  std::memcpy(token, p, length);
-  token[length] = '\0';
   *cursor = end;
+  // The token is converted on its own, at most 127 characters of it.  No
+  // number's syntax takes in a blank, so a token within that length converts
+  // in place; only a longer one is cut in a copy.
+  constexpr std::size_t kLongest = 127;
+  if (std::size_t(end - p) <= kLongest) return ScanDouble(p, value) != nullptr ? 0 : 1;
+  char token[kLongest + 1];
+  std::memcpy(token, p, kLongest);
+  token[kLongest] = '\0';
   return ScanDouble(token, value) != nullptr ? 0 : 1;
 }
 
