@@ -12,6 +12,7 @@ campaign also holds files that cannot be read.
 import argparse
 import math
 import os
+import time
 
 COLUMNS = ("Gamma_ld_re Gamma_ld_im Freq Pin_avail_dBm Pin_deliv_dBm Pout_dBm Gt_dB Gp_dB "
            "Vout_v Iout_mA Vin_v Iin_mA Eff_% Tcase")
@@ -73,6 +74,38 @@ def write_campaign(folder, files, count=25, every=0):
             stream.write(file_text(device, frequency, bias, count, broken).encode("ascii"))
         paths.append(path)
     return paths
+
+
+def bench_arguments(repeat):
+    """--files, --folder and --repeat of the Python benchmarks."""
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--files", type=int, default=2000)
+    parser.add_argument("--folder")
+    parser.add_argument("--repeat", type=int, default=repeat)
+    return parser.parse_args()
+
+
+def bench_files(arguments, scratch):
+    """The first --files campaign files of --folder, written there (or in
+    scratch, without --folder) when it holds fewer."""
+    import pullfile.many
+
+    folder = arguments.folder or scratch
+    files = pullfile.many.expand_paths(os.path.join(folder, "**", "*.txt")) \
+        if arguments.folder else []
+    if len(files) < arguments.files:
+        files = write_campaign(folder, arguments.files)
+    return files[:arguments.files]
+
+
+def best(function, repeat):
+    """The shortest of repeat runs of function, in seconds."""
+    times = []
+    for _ in range(repeat):
+        start = time.perf_counter()
+        function()
+        times.append(time.perf_counter() - start)
+    return min(times)
 
 
 def main():

@@ -10,12 +10,10 @@ the workers, then the same with .compute() into one pandas frame, on a
 cluster already started; each figure is the best of --repeat runs.
 """
 
-import argparse
 import logging
 import os
 import sys
 import tempfile
-import time
 
 from distributed import Client, LocalCluster, wait
 
@@ -26,28 +24,10 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import campaign  # noqa: E402
 
 
-def best(function, repeat):
-    times = []
-    for _ in range(repeat):
-        start = time.perf_counter()
-        function()
-        times.append(time.perf_counter() - start)
-    return min(times)
-
-
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--files", type=int, default=2000)
-    parser.add_argument("--folder")
-    parser.add_argument("--repeat", type=int, default=3)
-    arguments = parser.parse_args()
+    arguments = campaign.bench_arguments(repeat=3)
     with tempfile.TemporaryDirectory() as scratch:
-        folder = arguments.folder or scratch
-        pattern = os.path.join(folder, "**", "*.txt")
-        if len(pullfile.many.expand_paths(pattern) if arguments.folder else []) \
-                < arguments.files:
-            campaign.write_campaign(folder, arguments.files)
-        files = pullfile.many.expand_paths(pattern)[:arguments.files]
+        files = campaign.bench_files(arguments, scratch)
         expected = pullfile.read_many(files)
         print(f"{len(files)} fixed load pull files of 25 positions, {len(expected)} rows, "
               f"{os.cpu_count()} processors, load average {os.getloadavg()[0]:.1f}\n")
@@ -63,8 +43,8 @@ def main():
                 def gather():
                     frame = pullfile.dask.read_campaign(files, client).compute()
                     assert len(frame) == len(expected)
-                reading = best(read, arguments.repeat)
-                gathering = best(gather, arguments.repeat)
+                reading = campaign.best(read, arguments.repeat)
+                gathering = campaign.best(gather, arguments.repeat)
             print(f"| {workers} | {reading:.2f} | {len(files) / reading:.0f} | "
                   f"{gathering:.2f} | {len(files) / gathering:.0f} |")
 

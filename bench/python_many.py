@@ -10,7 +10,6 @@ read_many take 1, 2, 4 and 8 workers in turns (its worker processes already
 started, as read_many keeps them between calls) and give medians.
 """
 
-import argparse
 import os
 import statistics
 import sys
@@ -21,7 +20,7 @@ from ctypes import byref, create_string_buffer
 import pandas  # noqa: F401  (imported before timing: a one-off cost of its own)
 
 import pullfile
-from pullfile import _library, _records as rec, many
+from pullfile import _library, _records as rec
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import campaign  # noqa: E402
@@ -37,15 +36,6 @@ def library_read(path):
     assert status == 0, error.value
 
 
-def best(function, repeat):
-    times = []
-    for _ in range(repeat):
-        start = time.perf_counter()
-        function()
-        times.append(time.perf_counter() - start)
-    return min(times)
-
-
 def per_file_costs(files, repeat):
     sample = files[:500]
     steps = [
@@ -57,7 +47,7 @@ def per_file_costs(files, repeat):
     ]
     print("| Step | us per file |\n|---|--:|")
     for name, step in steps:
-        seconds = best(lambda: [step(p) for p in sample], repeat)
+        seconds = campaign.best(lambda: [step(p) for p in sample], repeat)
         print(f"| {name} | {seconds / len(sample) * 1e6:.0f} |")
 
 
@@ -86,18 +76,9 @@ def read_many_rates(files, repeat):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--files", type=int, default=2000)
-    parser.add_argument("--folder")
-    parser.add_argument("--repeat", type=int, default=9)
-    arguments = parser.parse_args()
+    arguments = campaign.bench_arguments(repeat=9)
     with tempfile.TemporaryDirectory() as scratch:
-        folder = arguments.folder or scratch
-        files = many.expand_paths(os.path.join(folder, "**", "*.txt")) if arguments.folder \
-            else []
-        if len(files) < arguments.files:
-            files = campaign.write_campaign(folder, arguments.files)
-        files = files[:arguments.files]
+        files = campaign.bench_files(arguments, scratch)
         print(f"{len(files)} fixed load pull files of 25 positions, {os.cpu_count()} processors, "
               f"load average {os.getloadavg()[0]:.1f}\n")
         per_file_costs(files, arguments.repeat)

@@ -10,10 +10,7 @@ if(CMAKE_CROSSCOMPILING OR WIN32)
   return()
 endif()
 
-find_program(PULLFILE_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
-if(NOT PULLFILE_PYTHON)
-  find_program(PULLFILE_PYTHON NAMES python3)
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/find_python.cmake)
 
 set(pullfile_python_dir lib/python3/site-packages)
 if(PULLFILE_PYTHON)

@@ -6,11 +6,5 @@
 # (scripts/install-deps.sh installs them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build/default}
-if [[ ! -e $build/libpullfile.so ]]; then
-  cmake --preset default >/dev/null
-  cmake --build --preset default -j"$(nproc)" --target pullfile
-fi
-python=/usr/bin/python3
-[[ -x $python ]] || python=python3
+source scripts/python-build.sh "$@"
 PULLFILE_LIBRARY="$PWD/$build/libpullfile.so" MPLBACKEND=Agg "$python" scripts/doc_pictures.py

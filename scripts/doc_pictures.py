@@ -16,6 +16,7 @@ import warnings
 
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(TOP, "python"))
+sys.path.insert(0, os.path.join(TOP, "python", "tests"))
 
 import matplotlib  # noqa: E402
 
@@ -24,6 +25,7 @@ matplotlib.use("Agg")
 import pullfile  # noqa: E402
 from pullfile import plot  # noqa: E402
 from pullfile.report import write_report  # noqa: E402
+from support import headless_chromium  # noqa: E402
 
 PICTURES = os.path.join(TOP, "docs", "pictures")
 EXAMPLES = os.path.join(TOP, "examples")
@@ -51,24 +53,13 @@ def pictures():
 def report_screenshot():
     """The report of two examples, its top in a 1280 px wide window: the
     header, the load pull's summary and its Smith chart."""
-    from selenium import webdriver
-    from selenium.webdriver.chrome.options import Options
-    from selenium.webdriver.chrome.service import Service
-
     folder = tempfile.mkdtemp()
     try:
         page = os.path.join(folder, "report.html")
         os.chdir(TOP)  # the report names the files as given: examples/...
         write_report([os.path.join("examples", n) for n in ("load_pull.txt",
                                                             "swept_power_single.txt")], page)
-        options = Options()
-        options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
-        for argument in ("--headless=new", "--no-sandbox", "--disable-gpu",
-                         "--disable-dev-shm-usage", "--window-size=1280,1300",
-                         "--hide-scrollbars"):
-            options.add_argument(argument)
-        service = Service(executable_path=shutil.which("chromedriver") or "/usr/bin/chromedriver")
-        browser = webdriver.Chrome(service=service, options=options)
+        browser = headless_chromium("1280,1300", "--hide-scrollbars")
         try:
             browser.get("file://" + page)
             started = time.monotonic()

@@ -7,6 +7,7 @@ usage error.
 """
 
 import argparse
+import contextlib
 import os
 import sys
 import warnings
@@ -60,6 +61,25 @@ def _parser():
     return parser
 
 
+def _check_kind(arguments, parser):
+    if arguments.kind is not None:
+        try:
+            kind_name(arguments.kind)
+        except ValueError as error:
+            parser.error(str(error))
+
+
+@contextlib.contextmanager
+def _warnings_said():
+    """What the reading left out: said on stderr once the block is done,
+    not fatal (an error in the block says only the error)."""
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always", PullfileWarning)
+        yield
+    for warning in caught:
+        print(f"pullfile: {warning.message}", file=sys.stderr)
+
+
 def _report(arguments, parser):
     import matplotlib
 
@@ -70,18 +90,11 @@ def _report(arguments, parser):
         parser.error(f"the output must end in .html: {arguments.output}")
     if arguments.z0 <= 0:
         parser.error("--z0 must be positive")
-    if arguments.kind is not None:
-        try:
-            kind_name(arguments.kind)
-        except ValueError as error:
-            parser.error(str(error))
+    _check_kind(arguments, parser)
     try:
-        with warnings.catch_warnings(record=True) as caught:
-            warnings.simplefilter("always", PullfileWarning)
+        with _warnings_said():
             failures = write_report(arguments.files, arguments.output, arguments.z0,
                                     arguments.kind)
-        for warning in caught:
-            print(f"pullfile: {warning.message}", file=sys.stderr)
     except (ReportError, LibraryNotFound, OSError) as error:
         print(f"pullfile: {error}", file=sys.stderr)
         return 1
@@ -101,17 +114,10 @@ def _plot(arguments, parser):
         parser.error(f"the output must end in {' or '.join(FORMATS)}: {arguments.output}")
     if arguments.quantity and len(arguments.quantity) > 3:
         parser.error("at most three --quantity")
-    if arguments.kind is not None:
-        try:
-            kind_name(arguments.kind)
-        except ValueError as error:
-            parser.error(str(error))
+    _check_kind(arguments, parser)
     try:
-        with warnings.catch_warnings(record=True) as caught:
-            warnings.simplefilter("always", PullfileWarning)
+        with _warnings_said():
             data = read(arguments.file, kind=arguments.kind, linear=arguments.linear)
-        for warning in caught:  # what the reading left out: said, not fatal
-            print(f"pullfile: {warning.message}", file=sys.stderr)
         save(data, arguments.output, arguments.quantity, arguments.frequency)
     except (PullfileError, PlotError, LibraryNotFound, OSError) as error:
         print(f"pullfile: {error}", file=sys.stderr)

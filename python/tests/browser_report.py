@@ -13,7 +13,6 @@ by the package tests' discovery (run.py): ctest runs it on its own.
 
 import argparse
 import os
-import shutil
 import sys
 import tempfile
 import time
@@ -28,26 +27,10 @@ import numpy as np  # noqa: E402
 
 import pullfile  # noqa: E402
 from pullfile.report import write_report  # noqa: E402
-from support import example_files  # noqa: E402
+from support import example_files, headless_chromium  # noqa: E402
 
 SCREENSHOTS = os.environ.get("PULLFILE_SCREENSHOTS")
 WAIT = 60  # seconds for a report to draw; a loaded 2-core machine takes a few
-
-
-def chromium():
-    from selenium import webdriver
-    from selenium.webdriver.chrome.options import Options
-    from selenium.webdriver.chrome.service import Service
-
-    options = Options()
-    options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
-    for argument in ("--headless=new", "--no-sandbox", "--disable-gpu",
-                     "--disable-dev-shm-usage", "--window-size=1280,1600",
-                     "--allow-file-access-from-files"):
-        options.add_argument(argument)
-    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-    service = Service(executable_path=shutil.which("chromedriver") or "/usr/bin/chromedriver")
-    return webdriver.Chrome(service=service, options=options)
 
 
 # The state of one chart: its traces by role, the markers drawn in the
@@ -78,7 +61,9 @@ class ReportsInChromium(unittest.TestCase):
         cls.folder = tempfile.TemporaryDirectory()
         cls.shots = SCREENSHOTS or cls.folder.name
         os.makedirs(cls.shots, exist_ok=True)
-        cls.browser = chromium()
+        cls.browser = headless_chromium(
+            "1280,1600", "--allow-file-access-from-files",
+            capabilities={"goog:loggingPrefs": {"browser": "ALL"}})
         cls.browser.set_page_load_timeout(WAIT)
 
     @classmethod

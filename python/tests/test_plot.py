@@ -1,8 +1,6 @@
 """python3 -m pullfile plot: pictures of every example kind, and contours
 and best points of the Smith chart where the data puts them."""
 
-import contextlib
-import io
 import os
 import tempfile
 import unittest
@@ -14,21 +12,9 @@ import numpy as np
 
 import pullfile
 from pullfile import plot, smith
-from pullfile.__main__ import main
-from support import DataFile, example, example_files
+from support import DataFile, example, example_files, run_main
 
 PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
-
-
-def run(*arguments):
-    """(exit status, stderr) of the command line."""
-    error = io.StringIO()
-    with contextlib.redirect_stderr(error):
-        try:
-            status = main(list(arguments))
-        except SystemExit as stop:
-            status = stop.code
-    return status, error.getvalue()
 
 
 class PicturesOfEveryKind(unittest.TestCase):
@@ -51,7 +37,7 @@ class PicturesOfEveryKind(unittest.TestCase):
             name = os.path.basename(path)
             with self.subTest(example=name):
                 out = self.output(name + ".png")
-                status, error = run("plot", path, "-o", out)
+                status, error = run_main("plot", path, "-o", out)
                 self.assertEqual(status, 0)
                 if name in notes:
                     self.assertTrue(error.startswith("pullfile: " + path), error)
@@ -71,7 +57,7 @@ class PicturesOfEveryKind(unittest.TestCase):
         for arguments, name in cases:
             with self.subTest(arguments=arguments):
                 out = self.output(name)
-                self.assertEqual(run("plot", *arguments, "-o", out), (0, ""))
+                self.assertEqual(run_main("plot", *arguments, "-o", out), (0, ""))
                 self.assertTrue(ElementTree.parse(out).getroot().tag.endswith("svg"))
 
     def test_errors_give_a_message_and_the_exit_status(self):
@@ -89,7 +75,7 @@ class PicturesOfEveryKind(unittest.TestCase):
         ]
         for arguments, status, message in cases:
             with self.subTest(arguments=arguments):
-                got, error = run(*arguments)
+                got, error = run_main(*arguments)
                 self.assertEqual(got, status)
                 self.assertIn(message, error)
                 self.assertFalse(os.path.exists(self.output("a.png")))
@@ -272,7 +258,7 @@ class PlansOfOtherShapes(unittest.TestCase):
                 self.assertEqual((data.kind, len(data)), (kind, rows))
                 out = path + ".png"
                 try:
-                    self.assertEqual(run("plot", path, "-o", out), (0, ""))
+                    self.assertEqual(run_main("plot", path, "-o", out), (0, ""))
                 finally:
                     if os.path.exists(out):
                         os.remove(out)

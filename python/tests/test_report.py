@@ -1,8 +1,6 @@
 """python3 -m pullfile report: one self-contained HTML file of many bench
 files.  What the browser makes of it is checked by browser_report.py."""
 
-import contextlib
-import io
 import json
 import os
 import re
@@ -15,19 +13,7 @@ import numpy as np
 
 import pullfile
 from pullfile import plot, report
-from pullfile.__main__ import main
-from support import example, example_files
-
-
-def run(*arguments):
-    """(exit status, stderr) of the command line."""
-    error = io.StringIO()
-    with contextlib.redirect_stderr(error):
-        try:
-            status = main(list(arguments))
-        except SystemExit as stop:
-            status = stop.code
-    return status, error.getvalue()
+from support import example, example_files, run_main
 
 
 def specs(page):
@@ -44,7 +30,7 @@ class TheReportFile(unittest.TestCase):
         cls.path = os.path.join(cls.folder.name, "report.html")
         with warnings.catch_warnings():
             warnings.simplefilter("ignore", pullfile.PullfileWarning)
-            cls.status = run("report", *example_files(), "-o", cls.path)
+            cls.status = run_main("report", *example_files(), "-o", cls.path)
         with open(cls.path, encoding="utf-8") as stream:
             cls.page = stream.read()
 
@@ -112,7 +98,7 @@ class ReportCommandLine(unittest.TestCase):
         self.folder.cleanup()
 
     def test_an_unreadable_file_is_reported_in_place_and_fails_the_run(self):
-        status, error = run("report", example("load_pull.txt"), "/nonexistent/pull.txt",
+        status, error = run_main("report", example("load_pull.txt"), "/nonexistent/pull.txt",
                             "-o", self.output)
         self.assertEqual(status, 1)
         self.assertIn("pullfile: /nonexistent/pull.txt: ", error)
@@ -127,12 +113,12 @@ class ReportCommandLine(unittest.TestCase):
                  (["report", example("load_pull.txt"), "-o", "r.html", "--z0", "0"], "--z0")]
         for arguments, message in cases:
             with self.subTest(arguments=arguments):
-                status, error = run(*arguments)
+                status, error = run_main(*arguments)
                 self.assertEqual(status, 2)
                 self.assertIn(message, error)
 
     def test_one_file_has_no_contents_and_z0_is_the_chart_reference(self):
-        self.assertEqual(run("report", example("load_pull.txt"), "-o", self.output,
+        self.assertEqual(run_main("report", example("load_pull.txt"), "-o", self.output,
                              "--z0", "25"), (0, ""))
         with open(self.output, encoding="utf-8") as stream:
             page = stream.read()
