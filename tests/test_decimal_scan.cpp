@@ -6,7 +6,6 @@
 #include <clocale>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "core/scan.h"
@@ -15,11 +14,7 @@
 namespace pullfile {
 namespace {
 
-std::uint64_t Bits(double value) {
-  std::uint64_t bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
+using test::Bits;
 
 void ExpectAsStrtod(const std::string& text) {
   std::setlocale(LC_NUMERIC, "C");

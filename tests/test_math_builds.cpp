@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 
 #include "core/portable_math.h"
@@ -16,17 +15,8 @@
 namespace pullfile {
 namespace {
 
-std::uint64_t Bits(double value) {
-  std::uint64_t bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
-
-double OfBits(std::uint64_t bits) {
-  double value = 0.0;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
+using test::Bits;
+using test::OfBits;
 
 // NaNs compare by being NaN: the payload is the processor's business.
 ::testing::AssertionResult SameBits(double plain, double fused) {

@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #include "core/portable_math.h"
 #include "support/fixture.h"
@@ -14,11 +13,7 @@
 namespace pullfile {
 namespace {
 
-std::uint64_t Bits(double value) {
-  std::uint64_t bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
+using test::Bits;
 
 void ExpectSamePaths(double x) {
   ASSERT_EQ(Bits(TenToThe(x)), Bits(TenToTheLongPath(x))) << "10^" << x;

@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "pullfile/pullfile.h"
@@ -13,12 +12,6 @@
 
 namespace pullfile::test {
 namespace {
-
-std::uint64_t Bits(double value) {
-  std::uint64_t bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
 
 // A header whose swept tuner has no states: the plan reads no blocks.
 const std::string kHeaderOnly =

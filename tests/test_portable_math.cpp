@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <limits>
 
 #include "core/data_line.h"
@@ -13,6 +14,24 @@
 
 namespace pullfile {
 namespace {
+
+// A phase in degrees and the cosine and sine a gamma of magnitude 1 at
+// that phase must have, to the bit.
+struct UnitGamma {
+  double degrees;
+  double cosine;
+  double sine;
+};
+
+template <std::size_t count>
+void ExpectUnitGammas(const UnitGamma (&cases)[count]) {
+  for (const UnitGamma& c : cases) {
+    Complex gamma{};
+    PolarToRect(1.0, c.degrees, &gamma);
+    EXPECT_EQ(gamma.re, c.cosine) << c.degrees << " degrees";
+    EXPECT_EQ(gamma.im, c.sine) << c.degrees << " degrees";
+  }
+}
 
 TEST(PortableMath, DecibelsToLinearAreCorrectlyRounded) {
   const struct {
@@ -31,11 +50,7 @@ TEST(PortableMath, DecibelsToLinearAreCorrectlyRounded) {
 }
 
 TEST(PortableMath, PolarGammasAreCorrectlyRounded) {
-  const struct {
-    double degrees;
-    double cosine;
-    double sine;
-  } cases[] = {
+  const UnitGamma cases[] = {
       {0.0, 0x1.0000000000000p+0, 0x0.0p+0},
       {45.0, 0x1.6a09e6907e4f4p-1, 0x1.6a09e63f692a4p-1},
       {90.0, 0x1.caac24234c4c6p-27, 0x1.fffffffffffffp-1},
@@ -49,12 +64,7 @@ TEST(PortableMath, PolarGammasAreCorrectlyRounded) {
       {-61.4, 0x1.ea2e33543bb4bp-2, -0x1.c186fbe65e458p-1},
       {1234.56, -0x1.ce5aaca66136ap-1, 0x1.b7e01b9d7e995p-2},
   };
-  for (const auto& c : cases) {
-    Complex gamma{};
-    PolarToRect(1.0, c.degrees, &gamma);
-    EXPECT_EQ(gamma.re, c.cosine) << c.degrees << " degrees";
-    EXPECT_EQ(gamma.im, c.sine) << c.degrees << " degrees";
-  }
+  ExpectUnitGammas(cases);
 }
 
 // Phases of any size: the angle (degrees / 57.29578, a double) is reduced
@@ -62,11 +72,7 @@ TEST(PortableMath, PolarGammasAreCorrectlyRounded) {
 // values are the doubles nearest to cosine and sine computed to 60 digits
 // (multiple-precision arithmetic with 4000 bits, pi included).
 TEST(PortableMath, PhasesOfAnySizeAreCorrectlyRounded) {
-  const struct {
-    double degrees;
-    double cosine;
-    double sine;
-  } cases[] = {
+  const UnitGamma cases[] = {
       {0.0, 0x1.0000000000000p+0, 0x0.0p+0},
       {1.0, 0x1.ffec097f60a9ep-1, 0x1.1df0b28fda104p-6},
       {-1.0, 0x1.ffec097f60a9ep-1, -0x1.1df0b28fda104p-6},
@@ -99,12 +105,7 @@ TEST(PortableMath, PhasesOfAnySizeAreCorrectlyRounded) {
       {-1e300, -0x1.0c2cfdfc5a2dcp-2, -0x1.ee2146ac303fcp-1},
       {1.7e308, 0x1.c38f3def7664fp-2, -0x1.cb8796e488f47p-1},
   };
-  for (const auto& c : cases) {
-    Complex gamma{};
-    PolarToRect(1.0, c.degrees, &gamma);
-    EXPECT_EQ(gamma.re, c.cosine) << c.degrees << " degrees";
-    EXPECT_EQ(gamma.im, c.sine) << c.degrees << " degrees";
-  }
+  ExpectUnitGammas(cases);
 }
 
 // Radians beyond the range of the short paths, among them the double

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -45,6 +46,18 @@ std::string FixturePath(std::string_view name) {
 
 std::string ExamplePath(std::string_view name) {
   return std::string(PULLFILE_EXAMPLES) + "/" + std::string(name);
+}
+
+std::uint64_t Bits(double value) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+double OfBits(std::uint64_t bits) {
+  double value = 0.0;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
 }
 
 std::string WithPath(std::string message, const std::string& path) {

@@ -45,6 +45,11 @@ class XorShift {
   std::uint64_t state_;
 };
 
+// The bits of an IEEE double and the double of given bits, for tests that
+// compare results bit for bit.
+std::uint64_t Bits(double value);
+double OfBits(std::uint64_t bits);
+
 // A library message with its "%s" replaced by path, as the reader writes it.
 std::string WithPath(std::string message, const std::string& path);
 

@@ -9,15 +9,8 @@
 namespace pullfile::tool {
 namespace {
 
-std::string Quoted(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (const char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return quoted + '"';
-}
-
 std::string Heading(const std::string& name, const std::string& unit) {
-  return Quoted(name + " [" + unit + "]");
+  return CsvField(name + " [" + unit + "]");
 }
 
 }  // namespace

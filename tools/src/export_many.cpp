@@ -40,13 +40,6 @@ std::vector<std::string> DataFilesUnder(const std::string& folder) {
   return files;
 }
 
-std::string Quoted(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (const char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return quoted + '"';
-}
-
 std::string Heading(const std::string& name, const std::string& unit) {
   return name + " [" + unit + "]";
 }
@@ -100,7 +93,7 @@ void CombinedCsv::Add(const Dataset& data, bool linear) {
   const std::size_t kind = ColumnOf("kind");
   for (const Row& row : data.rows) {
     std::vector<std::pair<std::size_t, std::string>> cells{
-        {file, Quoted(data.path)}, {kind, std::string(KindName(data.kind))}};
+        {file, CsvField(data.path)}, {kind, std::string(KindName(data.kind))}};
     for (const Cell& cell : CellsOf(data, row, linear)) {
       cells.emplace_back(ColumnOf(cell.heading), NumberText(cell.value));
     }
@@ -110,7 +103,7 @@ void CombinedCsv::Add(const Dataset& data, bool linear) {
 
 void CombinedCsv::Write(std::ostream& out) const {
   for (std::size_t c = 0; c < headings_.size(); ++c) {
-    out << (c == 0 ? "" : ",") << Quoted(headings_[c]);
+    out << (c == 0 ? "" : ",") << CsvField(headings_[c]);
   }
   out << '\n';
   std::vector<const std::string*> line(headings_.size());

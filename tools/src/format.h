@@ -41,6 +41,10 @@ std::string FieldText(const char (&field)[capacity]) {
   return FromCodePage437(std::string_view(field, length));
 }
 
+// The text as one CSV field: as it stands, or within double quotes (inner
+// ones doubled) where it holds a comma, a double quote or a line end.
+std::string CsvField(const std::string& text);
+
 // The text without leading and trailing blanks.
 std::string TrimmedText(const std::string& text);
 

@@ -24,4 +24,7 @@ std::string ScratchDirectory();
 // Lines of a text, without their line ends.
 std::vector<std::string> Lines(const std::string& text);
 
+// Cells of a CSV line without quoted fields.
+std::vector<std::string> CsvCells(const std::string& line);
+
 }  // namespace pullfile::tool::test

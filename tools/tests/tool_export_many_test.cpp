@@ -8,7 +8,6 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
 
 #include "run_tool.h"
 #include "support/fixture.h"
@@ -21,16 +20,6 @@ using nlohmann::json;
 using pullfile::test::ExamplePath;
 using pullfile::test::ReadWholeFile;
 using ::testing::HasSubstr;
-
-// Cells of a CSV line without quoted fields.
-std::vector<std::string> Cells(const std::string& line) {
-  std::vector<std::string> cells;
-  std::stringstream in(line);
-  std::string cell;
-  while (std::getline(in, cell, ',')) cells.push_back(cell);
-  if (!line.empty() && line.back() == ',') cells.push_back("");
-  return cells;
-}
 
 void Write(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
@@ -65,7 +54,7 @@ TEST(ExportMany, FolderAsOneCsvTableWithFailuresListed) {
   EXPECT_THAT(run.err, ::testing::Not(HasSubstr("export 1 of")));  // no terminal, no progress
   const std::vector<std::string> lines = Lines(ReadWholeFile(out));
   ASSERT_EQ(lines.size(), 1u + 13u + 20u);
-  const std::vector<std::string> header = Cells(lines[0]);
+  const std::vector<std::string> header = CsvCells(lines[0]);
   EXPECT_EQ(std::vector<std::string>(header.begin(), header.begin() + 3),
             (std::vector<std::string>{"file", "kind", "Valid []"}));
   const std::set<std::string> headings(header.begin(), header.end());
@@ -76,14 +65,14 @@ TEST(ExportMany, FolderAsOneCsvTableWithFailuresListed) {
   EXPECT_EQ(headings.size(), header.size()) << "a column twice";
   std::map<std::string, int> rows;
   for (std::size_t r = 1; r < lines.size(); ++r) {
-    const std::vector<std::string> cells = Cells(lines[r]);
+    const std::vector<std::string> cells = CsvCells(lines[r]);
     ASSERT_EQ(cells.size(), header.size()) << lines[r];
     ++rows[cells[0] + " " + cells[1]];
   }
   // Sorted by path: dut1/2.14GHz/pull.txt before dut1/plan.txt.
   EXPECT_EQ(rows, (std::map<std::string, int>{{campaign.pull + " load-pull", 13},
                                               {campaign.plan + " sweep-plan", 20}}));
-  EXPECT_EQ(Cells(lines[1])[0], campaign.pull);
+  EXPECT_EQ(CsvCells(lines[1])[0], campaign.pull);
 }
 
 TEST(ExportMany, JsonLinesAgreeWithTheOneFileExport) {

@@ -9,7 +9,6 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
 
 #include "format.h"
 #include "pullfile/pullfile.h"
@@ -402,15 +401,6 @@ TEST(ExportJson, DerivedQuantitiesOnRequestAndIndicesAsIntegers) {
     EXPECT_TRUE(plan["points"][7][key].is_number_integer()) << key;
   }
   EXPECT_TRUE(plan["points"][7]["biasValue"].is_number_float());
-}
-
-std::vector<std::string> CsvCells(const std::string& line) {
-  std::vector<std::string> cells;
-  std::stringstream in(line);
-  std::string cell;
-  while (std::getline(in, cell, ',')) cells.push_back(cell);
-  if (!line.empty() && line.back() == ',') cells.push_back("");
-  return cells;
 }
 
 std::size_t Column(const std::vector<std::string>& header, const std::string& name) {
