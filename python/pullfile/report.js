@@ -14,8 +14,8 @@
   const CONFIG = { responsive: true, displaylogo: false, scrollZoom: true };
   const WHOLE = [-1.15, 1.15];
 
-  function specOf(chart) {
-    return JSON.parse(document.getElementById(chart.dataset.spec).textContent);
+  function figureOf(chart) {
+    return JSON.parse(document.getElementById(chart.dataset.figure).textContent);
   }
 
   function unitCircle() {
@@ -41,23 +41,23 @@
   // The chart without contours: grid, labels (of the whole chart and of the
   // zoomed view, one of them shown), measured points.
   const WHOLE_LABELS = 3, ZOOM_LABELS = 4;
-  function smithBase(spec) {
-    const zoomed = !!spec.zoom_labels;
+  function smithBase(figure) {
+    const zoomed = !!figure.zoom_labels;
     return [
-      lines(spec.fine, "#e4e4e4", 0.7, "grid"),
-      lines(spec.grid, "#a8a8a8", 0.9, "grid"),
+      lines(figure.fine, "#e4e4e4", 0.7, "grid"),
+      lines(figure.grid, "#a8a8a8", 0.9, "grid"),
       lines(unitCircle(), "#303030", 1.6, "outline"),
-      textTrace(spec.labels, !zoomed, "grid-labels"),
-      textTrace(spec.zoom_labels || [], zoomed, "grid-labels"),
-      { x: spec.points.x, y: spec.points.y, mode: "markers", hoverinfo: "text",
-        hovertext: spec.points.hover, marker: { color: "#202020", size: 7 },
-        name: "measured " + spec.gamma + " (" + spec.points.x.length + " points)",
+      textTrace(figure.labels, !zoomed, "grid-labels"),
+      textTrace(figure.zoom_labels || [], zoomed, "grid-labels"),
+      { x: figure.points.x, y: figure.points.y, mode: "markers", hoverinfo: "text",
+        hovertext: figure.points.hover, marker: { color: "#202020", size: 7 },
+        name: "measured " + figure.gamma + " (" + figure.points.x.length + " points)",
         meta: { role: "measured" } },
     ];
   }
 
-  function contours(spec, name) {
-    const q = spec.quantities[name];
+  function contours(figure, name) {
+    const q = figure.quantities[name];
     const traces = [], annotations = [];
     q.levels.forEach((level, i) => {
       traces.push({ x: level.x, y: level.y, mode: "lines", line: { color: q.colour, width: 1.7 },
@@ -83,16 +83,16 @@
     return { traces, annotations };
   }
 
-  function smithLayout(spec, name, annotations) {
-    const view = spec.view;
+  function smithLayout(figure, name, annotations) {
+    const view = figure.view;
     return {
-      title: { text: "Contours of " + spec.quantities[name].label, font: { size: 15 } },
+      title: { text: "Contours of " + figure.quantities[name].label, font: { size: 15 } },
       xaxis: { range: view[0], visible: false },
       yaxis: { range: view[1], visible: false, scaleanchor: "x", scaleratio: 1 },
       margin: { l: 10, r: 10, t: 60, b: 10 }, hovermode: "closest",
       legend: { orientation: "h", x: 0, y: -0.01, yanchor: "top" },
       annotations: [{ xref: "paper", yref: "paper", x: 0, y: 0, xanchor: "left",
-                      yanchor: "bottom", showarrow: false, text: "Z0 = " + spec.z0 + " Ω",
+                      yanchor: "bottom", showarrow: false, text: "Z0 = " + figure.z0 + " Ω",
                       font: { size: 13 } }].concat(annotations),
       updatemenus: [{ type: "buttons", direction: "left", x: 1, xanchor: "right", y: 1.08,
                       buttons: [
@@ -107,21 +107,21 @@
     };
   }
 
-  function drawSmith(chart, spec, section, first) {
+  function drawSmith(chart, figure, section, first) {
     const name = section.querySelector("select.quantity").value;
-    const drawn = contours(spec, name);
-    const q = spec.quantities[name];
+    const drawn = contours(figure, name);
+    const q = figure.quantities[name];
     section.querySelector("p.optimum").innerHTML =
       q.best.text.replace(/<br>/g, ", ") +
       (q.optimum ? "<br>" + q.optimum.text.replace(/<br>/g, ", ") : "");
     const draw = first ? Plotly.newPlot : Plotly.react;
-    return draw(chart, smithBase(spec).concat(drawn.traces),
-                smithLayout(spec, name, drawn.annotations), CONFIG)
+    return draw(chart, smithBase(figure).concat(drawn.traces),
+                smithLayout(figure, name, drawn.annotations), CONFIG)
       .then(() => { chart.dataset.quantity = name; });
   }
 
-  function curves(spec, name, f) {
-    const panel = spec.quantities[name].panels[f];
+  function curves(figure, name, f) {
+    const panel = figure.quantities[name].panels[f];
     const traces = panel.traces.map((t, k) => ({
       x: t.x, y: t.y, name: t.name, mode: "lines+markers",
       line: { dash: DASHES[k % DASHES.length], width: 2, color: PALETTE[k % PALETTE.length] },
@@ -141,20 +141,20 @@
     return traces;
   }
 
-  function drawCurves(chart, spec, section, first) {
+  function drawCurves(chart, figure, section, first) {
     const name = section.querySelector("select.quantity").value;
     const select = section.querySelector("select.frequency");
     const f = select ? Number(select.value) : 0;
     const layout = {
-      title: { text: spec.quantities[name].label + " at " + spec.frequencies[f],
+      title: { text: figure.quantities[name].label + " at " + figure.frequencies[f],
                font: { size: 15 } },
-      xaxis: { title: { text: spec.xlabel }, type: spec.xlog ? "log" : "linear" },
-      yaxis: { title: { text: spec.quantities[name].label } },
+      xaxis: { title: { text: figure.xlabel }, type: figure.xlog ? "log" : "linear" },
+      yaxis: { title: { text: figure.quantities[name].label } },
       margin: { l: 70, r: 20, t: 50, b: 60 }, hovermode: "closest",
       legend: { orientation: "h", x: 0, y: -0.15, yanchor: "top" },
     };
     const draw = first ? Plotly.newPlot : Plotly.react;
-    return draw(chart, curves(spec, name, f), layout, CONFIG)
+    return draw(chart, curves(figure, name, f), layout, CONFIG)
       .then(() => { chart.dataset.quantity = name; chart.dataset.frequency = String(f); });
   }
 
@@ -188,13 +188,13 @@
   document.querySelectorAll("section.file").forEach((section) => {
     const chart = section.querySelector("div.chart");
     if (!chart) return;
-    const spec = specOf(chart);
-    if (!spec.default) return;
-    const draw = spec.kind === "smith" ? drawSmith : drawCurves;
+    const figure = figureOf(chart);
+    if (!figure.default) return;
+    const draw = figure.kind === "smith" ? drawSmith : drawCurves;
     state.charts += 1;
-    drawing.push(draw(chart, spec, section, true));
+    drawing.push(draw(chart, figure, section, true));
     section.querySelectorAll("select").forEach((select) => select.addEventListener("change",
-      () => draw(chart, spec, section, false).then(() => { state.redraws += 1; })));
+      () => draw(chart, figure, section, false).then(() => { state.redraws += 1; })));
   });
   document.querySelectorAll("table.sortable").forEach(sortable);
   Promise.all(drawing).then(() => { state.ready = true; });

@@ -150,7 +150,7 @@ def _quantity_contours(data, name, gamma, keep, size, colour, z0):
     unit = data.units.get(name, "")
     best = pictures._best(values, name)
     which = "min" if pictures.lower_is_better(name) else "max"
-    spec = {"label": pictures.axis_label(data, name), "unit": unit, "colour": colour,
+    figure = {"label": pictures.axis_label(data, name), "unit": unit, "colour": colour,
             "levels": [], "optimum": None,
             "best": {"x": float(where[best].real), "y": float(where[best].imag),
                      "text": f"measured {which} {name} {_value_text(values[best], unit)}<br>"
@@ -158,18 +158,18 @@ def _quantity_contours(data, name, gamma, keep, size, colour, z0):
                              f"Z {impedance_text(where[best], z0)}"}}
     surface = surface_of(where, values)
     if surface is None:
-        return spec, None
+        return figure, None
     optimum = surface.optimum(pictures.lower_is_better(name))
     value, at, on_edge = optimum
-    spec["optimum"] = {"x": at.real, "y": at.imag,
+    figure["optimum"] = {"x": at.real, "y": at.imag,
                        "text": f"estimated optimum {name} {_value_text(value, unit)}<br>"
                                f"Γ {polar_text(at)}<br>Z {impedance_text(at, z0)}"
                                + ("<br>at the edge of the measured region" if on_edge else "")}
-    spec["levels"] = _contour_levels(surface, pictures.contour_levels(values), where, size)
-    return spec, optimum
+    figure["levels"] = _contour_levels(surface, pictures.contour_levels(values), where, size)
+    return figure, optimum
 
 
-def smith_spec(data, z0=Z0):
+def smith_figure(data, z0=Z0):
     """What the report's Smith chart of a fixed pull draws, and the optima
     of each quantity for the summary."""
     gamma = data.pulled_gamma
@@ -179,13 +179,13 @@ def smith_spec(data, z0=Z0):
     names = [n for n in _varying(data, _scalars(data)) if n != "Freq"]
     quantities, optima = {}, {}
     for name in names:
-        spec, optimum = _quantity_contours(data, name, gamma, keep, size, CONTOUR_COLOUR, z0)
-        quantities[name] = spec
+        figure, optimum = _quantity_contours(data, name, gamma, keep, size, CONTOUR_COLOUR, z0)
+        quantities[name] = figure
         optima[name] = optimum
     default = next((n for n in ("Pout", "Gt", "Eff") if n in quantities), next(iter(quantities),
                                                                               None))
     points = [k for k in range(len(data)) if keep[k]]
-    spec = {
+    figure = {
         "kind": "smith", "z0": z0, "side": data.pulled_side,
         "gamma": data.pulled_gamma_name,
         "fine": _polyline(grid_curves(FINE_VALUES, FINE_VALUES, samples=181)[:-1]),
@@ -196,7 +196,7 @@ def smith_spec(data, z0=Z0):
                    "hover": [_hover(data, k, gamma[k], z0) for k in points]},
         "view": view, "quantities": quantities, "default": default,
     }
-    return spec, optima
+    return figure, optima
 
 
 # ---------------------------------------------------------------------------
@@ -279,7 +279,7 @@ def _frequency_labels(data):
     return [f"{data.frequency:g} GHz"]
 
 
-def curves_spec(data):
+def curves_figure(data):
     """What the report's curves of a swept file or plan draw, and the
     compression points of each curve for the summary."""
     names = [n for n in _scalars(data) if n != "Freq"]
@@ -369,9 +369,9 @@ def _header_rows(data):
                    for k, v in rows)
 
 
-def _optima_table(data, spec, optima, z0):
+def _optima_table(data, figure, optima, z0):
     rows = []
-    for name, quantity in spec["quantities"].items():
+    for name, quantity in figure["quantities"].items():
         values = data[name]
         best = pictures._best(values, name)
         gamma = data.pulled_gamma[best]
@@ -449,25 +449,25 @@ def _section(index, path, data, z0, notes=()):
              f'<table class="header">{_header_rows(data)}</table>']
     parts += [f'<p class="note">{html.escape(note)}</p>' for note in notes]
     if isinstance(data, FixedPull):
-        spec, optima = smith_spec(data, z0)
-        controls = _select("quantity", spec["quantities"], spec["default"], "Contours of")
+        figure, optima = smith_figure(data, z0)
+        controls = _select("quantity", figure["quantities"], figure["default"], "Contours of")
         parts += [f'<div class="controls">{controls}</div>',
-                  f'<div class="chart smith" data-spec="spec-{index}"></div>',
+                  f'<div class="chart smith" data-figure="figure-{index}"></div>',
                   '<p class="optimum"></p>',
-                  _optima_table(data, spec, optima, z0)]
+                  _optima_table(data, figure, optima, z0)]
     else:
-        spec, found = curves_spec(data)
-        controls = _select("quantity", spec["quantities"], spec["default"], "Quantity")
-        if len(spec["frequencies"]) > 1:
-            controls += _select("frequency", dict.fromkeys(spec["frequencies"]),
-                                spec["frequencies"][0], "Frequency",
-                                values=range(len(spec["frequencies"])))
+        figure, found = curves_figure(data)
+        controls = _select("quantity", figure["quantities"], figure["default"], "Quantity")
+        if len(figure["frequencies"]) > 1:
+            controls += _select("frequency", dict.fromkeys(figure["frequencies"]),
+                                figure["frequencies"][0], "Frequency",
+                                values=range(len(figure["frequencies"])))
         parts += [f'<div class="controls">{controls}</div>',
-                  f'<div class="chart curves" data-spec="spec-{index}"></div>',
+                  f'<div class="chart curves" data-figure="figure-{index}"></div>',
                   _compression_table(found)]
     parts.append(_points_table(data))
-    script = json.dumps(spec, ensure_ascii=False, allow_nan=False).replace("</", "<\\/")
-    parts.append(f'<script type="application/json" id="spec-{index}">{script}</script>')
+    script = json.dumps(figure, ensure_ascii=False, allow_nan=False).replace("</", "<\\/")
+    parts.append(f'<script type="application/json" id="figure-{index}">{script}</script>')
     parts.append("</section>")
     return "\n".join(parts), data.kind
 

@@ -16,9 +16,9 @@ from pullfile import plot, report
 from support import example, example_files, run_main
 
 
-def specs(page):
+def figures(page):
     """The JSON of each chart of a report, by section number."""
-    found = re.findall(r'<script type="application/json" id="spec-(\d+)">(.*?)</script>', page,
+    found = re.findall(r'<script type="application/json" id="figure-(\d+)">(.*?)</script>', page,
                        re.S)
     return {int(k): json.loads(text.replace("<\\/", "</")) for k, text in found}
 
@@ -46,7 +46,7 @@ class TheReportFile(unittest.TestCase):
                                     enumerate(files, 1)])
         self.assertEqual(len(re.findall(r'<section class="file" id="file-\d+">', self.page)),
                          len(files))
-        self.assertEqual(sorted(specs(self.page)), list(range(1, len(files) + 1)))
+        self.assertEqual(sorted(figures(self.page)), list(range(1, len(files) + 1)))
 
     def test_it_opens_offline(self):
         # plotly.js and the report's own script are inlined; nothing is fetched.
@@ -58,18 +58,18 @@ class TheReportFile(unittest.TestCase):
     def test_the_smith_chart_data_follows_the_pictures(self):
         files = example_files()
         number = files.index(example("load_pull.txt")) + 1
-        spec = specs(self.page)[number]
+        figure = figures(self.page)[number]
         data = pullfile.read(example("load_pull.txt"))
-        self.assertEqual((spec["kind"], spec["default"], spec["z0"]), ("smith", "Pout", 50.0))
-        self.assertEqual(len(spec["points"]["x"]), len(data))
-        self.assertEqual(len(spec["points"]["hover"]), len(data))
-        self.assertIn("Pout 40.60 dBm", spec["points"]["hover"][0])
-        self.assertIn("Z 11.8 + j5.0 Ω", spec["points"]["hover"][0])
+        self.assertEqual((figure["kind"], figure["default"], figure["z0"]), ("smith", "Pout", 50.0))
+        self.assertEqual(len(figure["points"]["x"]), len(data))
+        self.assertEqual(len(figure["points"]["hover"]), len(data))
+        self.assertIn("Pout 40.60 dBm", figure["points"]["hover"][0])
+        self.assertIn("Z 11.8 + j5.0 Ω", figure["points"]["hover"][0])
         fig, details = plot.fixed_pull_figure(data, ["Pout", "Eff"])
         plot.plt.close(fig)
         for name in ("Pout", "Eff"):
             with self.subTest(quantity=name):
-                drawn, charted = details[name], spec["quantities"][name]
+                drawn, charted = details[name], figure["quantities"][name]
                 np.testing.assert_allclose([level["level"] for level in charted["levels"]],
                                            drawn["levels"])
                 value, gamma, _ = drawn["optimum"]
@@ -85,7 +85,7 @@ class TheReportFile(unittest.TestCase):
         self.assertIn("<h3>Compression points</h3>", section)
         self.assertIn('<td>P1dB</td><td data-sort="25.1940299">25.19 dBm</td>', section)
         self.assertIn('<td data-sort="40.8410448">40.84 %</td>', section)  # Eff there
-        marks = specs(self.page)[number]["quantities"]["Pout"]["panels"][0]["marks"]
+        marks = figures(self.page)[number]["quantities"]["Pout"]["panels"][0]["marks"]
         self.assertEqual([m["name"] for m in marks], ["P1dB", "P3dB"])
 
 
@@ -105,7 +105,7 @@ class ReportCommandLine(unittest.TestCase):
         with open(self.output, encoding="utf-8") as stream:
             page = stream.read()
         self.assertIn('<section class="file failed" id="file-2">', page)
-        self.assertEqual(list(specs(page)), [1])
+        self.assertEqual(list(figures(page)), [1])
 
     def test_usage_errors(self):
         cases = [(["report", example("load_pull.txt"), "-o", "r.png"], ".html"),
@@ -123,18 +123,18 @@ class ReportCommandLine(unittest.TestCase):
         with open(self.output, encoding="utf-8") as stream:
             page = stream.read()
         self.assertNotIn("<nav>", page)
-        spec = specs(page)[1]
-        self.assertEqual(spec["z0"], 25.0)
-        self.assertIn("Z 5.9 + j2.5 Ω", spec["points"]["hover"][0])  # half of 11.8 + j5.0
+        figure = figures(page)[1]
+        self.assertEqual(figure["z0"], 25.0)
+        self.assertIn("Z 5.9 + j2.5 Ω", figure["points"]["hover"][0])  # half of 11.8 + j5.0
 
 
 class ReportFunctions(unittest.TestCase):
     def test_a_sweep_plan_has_a_panel_per_frequency_with_a_curve_per_load_state(self):
         data = pullfile.read(example("sweep_plan.txt"))
-        spec, found = report.curves_spec(data)
-        self.assertEqual(spec["frequencies"], ["2.11 GHz", "2.17 GHz"])
-        self.assertEqual(spec["xlabel"], "Pin_avail (dBm)")
-        panels = spec["quantities"]["Pout"]["panels"]
+        figure, found = report.curves_figure(data)
+        self.assertEqual(figure["frequencies"], ["2.11 GHz", "2.17 GHz"])
+        self.assertEqual(figure["xlabel"], "Pin_avail (dBm)")
+        panels = figure["quantities"]["Pout"]["panels"]
         self.assertEqual([len(p["traces"]) for p in panels], [3, 2])
         self.assertEqual([len(t["x"]) for t in panels[1]["traces"]], [4, 3])  # one unmeasured
         self.assertEqual(len(found), 5)
