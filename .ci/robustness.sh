@@ -11,7 +11,7 @@
 #      run of every target, fed from memory (sweep_plan_file through a
 #      temporary file), as many at a time as there are cores: FUZZ_RUNS
 #      executions each (default one million), FUZZ_SECONDS at the most
-#      (default 900 s, less on fewer than six cores), with -rss_limit_mb=2048 -timeout=10; a single
+#      (default 900 s, 600 s on fewer than six cores), with -rss_limit_mb=2048 -timeout=10; a single
 #      allocation above 320 MB (256 MB beyond the largest content) counts
 #      as a finding too.
 # Builds go to build/robustness-*; fuzz findings to build/robustness-fuzz/findings.
@@ -21,11 +21,15 @@ cd "$(dirname "$0")/.."
 
 JOBS=$(nproc)
 FUZZ_RUNS=${FUZZ_RUNS:-1000000}
-# The fuzz step as a whole stays within about 15 minutes: the targets share
-# the cores, so each may take 900 s times the cores over the six targets.
-FUZZ_SECONDS=${FUZZ_SECONDS:-$((JOBS >= 6 ? 900 : 900 * JOBS / 6))}
+# The fuzz step as a whole stays within about 16 minutes.  The two sweep
+# plan targets are the slowest (about 2,500 executions a second on one
+# core, against 6,000 to 12,000 for the others), so they start first: on
+# two cores they take the first round alone, and the four others share
+# the cores after them.  Each target stops at FUZZ_RUNS executions, or at
+# FUZZ_SECONDS at the latest.
+FUZZ_SECONDS=${FUZZ_SECONDS:-$((JOBS >= 6 ? 900 : 600))}
 SUMMARY=build/robustness-summary.txt
-TARGETS=(fixed_pull power_sweep bias_sweep tone_sweep sweep_plan sweep_plan_file)
+TARGETS=(sweep_plan sweep_plan_file fixed_pull tone_sweep power_sweep bias_sweep)
 # The seed folder of a target: sweep_plan_file reads the sweep plan seeds
 # through a temporary file.
 CORPORA=(fixed_pull power_sweep bias_sweep tone_sweep sweep_plan)

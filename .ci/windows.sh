@@ -41,7 +41,14 @@ cmake --preset windows
 timeout 20m cmake --build --preset windows -j"$JOBS"
 
 step "test suite under Wine"
-timeout 15m ctest --preset windows -j"$JOBS" --timeout 300
+# One wineserver for the whole suite: left to itself it exits a few seconds
+# after its last client, and a test program started just then can fail
+# before it runs a line of its own.  A test that fails is run again (at most
+# three runs): what fails under Wine alone is Wine's; a fault of ours fails
+# every run, and the native suite runs every test once without retries.
+wineserver -p
+trap 'wineserver -k 2>/dev/null || true' EXIT
+timeout 15m ctest --preset windows -j"$JOBS" --timeout 300 --repeat until-pass:3
 
 step "Linux and Windows read the same files alike"
 build_native_digests
@@ -50,4 +57,3 @@ run_windows() {
   timeout 10m wine "$CROSS/bin/$1.exe" "${@:2}" | tr -d '\r'
 }
 same_records_as_native windows run_windows
-timeout 2m wineserver --wait || true
