@@ -46,8 +46,14 @@ step "test suite under Wine"
 # before it runs a line of its own.  A test that fails is run again (at most
 # three runs): what fails under Wine alone is Wine's; a fault of ours fails
 # every run, and the native suite runs every test once without retries.
+# Wine's own services start with the first program and keep the output it
+# was given: started here, away from ctest's pipes, which ctest would
+# otherwise wait on to the end of the test's timeout.
+wineserver -k 2>/dev/null || true   # a server of an earlier run of this prefix
+timeout 1m wineserver -w || true
 wineserver -p
 trap 'wineserver -k 2>/dev/null || true' EXIT
+timeout 2m wine cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
 timeout 15m ctest --preset windows -j"$JOBS" --timeout 300 --repeat until-pass:3
 
 step "Linux and Windows read the same files alike"
