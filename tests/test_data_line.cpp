@@ -15,6 +15,7 @@
 #include "core/data_line.h"
 #include "core/header_map.h"
 #include "core/quantities.h"
+#include "support/fixture.h"
 
 namespace pullfile {
 namespace {
@@ -37,7 +38,8 @@ Parsed Header(const char* line) {
 }
 
 MeasuredPoint ParseWith(const Parsed& p, const char* line, MeasuredPoint point = {}) {
-  EXPECT_EQ(ParseDataLine(p.catalog, p.map, line, &point), 0);
+  Conversions conversions;
+  EXPECT_EQ(ParseDataLine(p.catalog, p.map, line, &point, conversions), 0);
   return point;
 }
 
@@ -191,6 +193,35 @@ TEST(DataLine, PolarPairsUseTheBenchsDegreeConstant) {
   EXPECT_EQ(p.gammaIn.re, std::cos(90.0 / 57.29578));
 }
 
+// A read remembers its conversions by the bits of their argument: a value
+// met again, a value whose slot another took in between, and the special
+// values must all come out as the conversion itself gives them; the
+// magnitude of a pair is never taken from an earlier pair of the same angle.
+TEST(DataLine, RememberedConversionsAreTheConversionsBitForBit) {
+  const double inf = HUGE_VAL;
+  std::vector<double> values = {0.0,   -0.0,   inf,      -inf,  std::nan(""), -199.0, -19.9,
+                                1e300, -1e300, 4.9e-324, 360.0, -90.0,        139.96, 30.0};
+  test::XorShift random(7);
+  for (int i = 0; i < 2000; ++i) {
+    // Round values of a few decimals, as files hold them, many of them repeated.
+    const double pool = double(random() % 300) / 8.0 - 10.0;
+    values.push_back(i % 3 == 0 ? pool : double(std::int64_t(random() % 2000001) - 1000000) / 1e3);
+  }
+  Conversions conversions;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      const double x = values[i];
+      EXPECT_EQ(test::Bits(conversions.FromDb(x)), test::Bits(FromDb(x))) << x << " dB";
+      const double magnitude = values[(i * 7 + pass) % values.size()];
+      Complex remembered{}, direct{};
+      conversions.PolarToRect(magnitude, x, &remembered);
+      PolarToRect(magnitude, x, &direct);
+      EXPECT_EQ(test::Bits(remembered.re), test::Bits(direct.re)) << magnitude << " at " << x;
+      EXPECT_EQ(test::Bits(remembered.im), test::Bits(direct.im)) << magnitude << " at " << x;
+    }
+  }
+}
+
 // Infinite values (1.0e999) make invalid operations: inf - inf in derived
 // gains, efficiency and C/I, cosine and sine of an infinite angle, an
 // infinite magnitude times a zero sine.  Their NaN has x86-64's bits on
@@ -271,7 +302,8 @@ TEST(DataLine, UserLoopStopsAt25WhateverTheCount) {
   for (int i = 0; i < 40; ++i) line += std::to_string(i) + ".5 ";
   MeasuredPoint point{};
   point.lsna.realParam = 1.0;
-  ParseDataLine(p.catalog, p.map, line.c_str(), &point);
+  Conversions conversions;
+  ParseDataLine(p.catalog, p.map, line.c_str(), &point, conversions);
   EXPECT_EQ(point.user[24], 24.5);
   EXPECT_EQ(point.lsna.realParam, 1.0);  // nothing written past user[24]
 }

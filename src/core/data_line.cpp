@@ -1,6 +1,8 @@
 #include "core/data_line.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "core/catalog.h"
 #include "core/portable_arithmetic.h"
@@ -20,11 +22,11 @@ class ValueCursor {
 
   void Read(double* target) { cursor_ = ScanAndSkipNumber(cursor_, target); }
 
-  void ReadPolar(Complex* target) {
+  void ReadPolar(Complex* target, Conversions& conversions) {
     if (cursor_ == nullptr) return;
     double magnitude = 0.0, degrees = 0.0;
     if (ScanTwoDoubles(cursor_, &magnitude, &degrees) == 2) {
-      PolarToRect(magnitude, degrees, target);
+      conversions.PolarToRect(magnitude, degrees, target);
     }
     cursor_ = SkipNumber(SkipNumber(cursor_));
   }
@@ -36,8 +38,8 @@ class ValueCursor {
 class LineParser {
  public:
   LineParser(const ParameterCatalog& catalog, const ColumnMap& map, const char* cursor,
-             MeasuredPoint& point)
-      : catalog_(catalog), map_(map), values_(cursor), p_(point) {}
+             MeasuredPoint& point, Conversions& conversions)
+      : catalog_(catalog), map_(map), values_(cursor), p_(point), conversions_(conversions) {}
 
   void Run() {
     PowersAndGains();
@@ -54,6 +56,8 @@ class LineParser {
   void ReadIf(int index, double* target) {
     if (Has(index)) values_.Read(target);
   }
+  double FromDb(double db) { return conversions_.FromDb(db); }
+  void ReadPolar(Complex* target) { values_.ReadPolar(target, conversions_); }
   // A quantity with a default: the value when the column is there, else
   // the fallback.
   void ReadOr(int index, double* target, double fallback) {
@@ -141,10 +145,10 @@ class LineParser {
 
   void HarmonicsAndModulation() {
     // The magnitude entry decides each pair; the phase flags are not read.
-    if (Has(entry::kSrc2ndMag)) values_.ReadPolar(&p_.sourceGamma[1]);
-    if (Has(entry::kSrc3rdMag)) values_.ReadPolar(&p_.sourceGamma[2]);
-    if (Has(entry::kLd2ndMag)) values_.ReadPolar(&p_.loadGamma[1]);
-    if (Has(entry::kLd3rdMag)) values_.ReadPolar(&p_.loadGamma[2]);
+    if (Has(entry::kSrc2ndMag)) ReadPolar(&p_.sourceGamma[1]);
+    if (Has(entry::kSrc3rdMag)) ReadPolar(&p_.sourceGamma[2]);
+    if (Has(entry::kLd2ndMag)) ReadPolar(&p_.loadGamma[1]);
+    if (Has(entry::kLd3rdMag)) ReadPolar(&p_.loadGamma[2]);
     ReadIf(entry::kC2nd, &p_.c2nd);
     ReadIf(entry::kC3rd, &p_.c3rd);
     ReadIf(entry::kGtS, &p_.gtS);
@@ -159,7 +163,7 @@ class LineParser {
     ReadIf(entry::kMeasFreq, &p_.measFreq);
     ReadIf(entry::kTransPha, &p_.transPhase);
     if (Has(entry::kGammaInMag)) {
-      values_.ReadPolar(&p_.gammaIn);
+      ReadPolar(&p_.gammaIn);
     } else {
       p_.gammaIn = Complex{0.0, 0.0};
     }
@@ -184,6 +188,7 @@ class LineParser {
   const ColumnMap& map_;
   ValueCursor values_;
   MeasuredPoint& p_;
+  Conversions& conversions_;
 };
 
 }  // namespace
@@ -201,9 +206,45 @@ void PolarToRect(double magnitude, double degrees, Complex* out) {
   out->im = Product(magnitude, Settled(sine, radians, radians));
 }
 
+// Every slot starts as the conversion of +0, which is a true entry.
+Conversions::Conversions() {
+  const std::uint64_t zero = std::bit_cast<std::uint64_t>(0.0);
+  Complex unit{};
+  ::pullfile::PolarToRect(1.0, 0.0, &unit);
+  const double one = ::pullfile::FromDb(0.0);
+  for (Slot& slot : decibels_) slot = {zero, one, 0.0};
+  for (Slot& slot : angles_) slot = {zero, unit.re, unit.im};
+}
+
+// Fibonacci hashing: the top bits of the product spread nearby values.
+unsigned Conversions::SlotOf(std::uint64_t key) {
+  return unsigned((key * 0x9E3779B97F4A7C15u) >> (64 - kSlotBits));
+}
+
+double Conversions::FromDb(double db) {
+  const std::uint64_t key = std::bit_cast<std::uint64_t>(db);
+  Slot& slot = decibels_[SlotOf(key)];
+  if (slot.key != key) slot = {key, ::pullfile::FromDb(db), 0.0};
+  return slot.first;
+}
+
+// The angle is remembered by its degrees; the magnitude multiplies the
+// remembered cosine and sine as PolarToRect multiplies its own.
+void Conversions::PolarToRect(double magnitude, double degrees, Complex* out) {
+  const std::uint64_t key = std::bit_cast<std::uint64_t>(degrees);
+  Slot& slot = angles_[SlotOf(key)];
+  if (slot.key != key) {
+    Complex unit{};
+    ::pullfile::PolarToRect(1.0, degrees, &unit);
+    slot = {key, unit.re, unit.im};
+  }
+  out->re = Product(magnitude, slot.first);
+  out->im = Product(magnitude, slot.second);
+}
+
 int16_t ParseDataLine(const ParameterCatalog& catalog, const ColumnMap& map, const char* cursor,
-                      MeasuredPoint* point) {
-  LineParser(catalog, map, cursor, *point).Run();
+                      MeasuredPoint* point, Conversions& conversions) {
+  LineParser(catalog, map, cursor, *point, conversions).Run();
   return 0;
 }
 

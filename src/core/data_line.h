@@ -11,17 +11,41 @@
 
 namespace pullfile {
 
-// Reads the quantities at cursor into point; only the fields the parser
-// owns are written.  Always 0.
-int16_t ParseDataLine(const ParameterCatalog& catalog, const ColumnMap& map, const char* cursor,
-                      MeasuredPoint* point);
-
 // Magnitude and angle in degrees to real and imaginary part.  The bench
 // divides by 57.29578, not by 180/pi at full precision.
 void PolarToRect(double magnitude, double degrees, Complex* out);
 
 // 10^(dB/10): milliwatts from dBm, a plain ratio from dB.
 double FromDb(double db);
+
+// The conversions of one read remembered by the bits of their argument.
+// Values repeat down a file: the input powers of a sweep at every state
+// and frequency, a state's angle on each of its lines, the stand-in for a
+// gain that cannot be formed.  A remembered result is the conversion's own,
+// so records come out bit for bit as without it.  One per thread of a read.
+class Conversions {
+ public:
+  Conversions();
+  double FromDb(double db);
+  void PolarToRect(double magnitude, double degrees, Complex* out);
+
+ private:
+  struct Slot {
+    std::uint64_t key;  // bits of the argument
+    double first;       // 10^(dB/10), or the cosine
+    double second;      // the sine
+  };
+  static constexpr int kSlotBits = 6;
+  static unsigned SlotOf(std::uint64_t key);
+
+  Slot decibels_[1 << kSlotBits];
+  Slot angles_[1 << kSlotBits];
+};
+
+// Reads the quantities at cursor into point; only the fields the parser
+// owns are written.  Always 0.
+int16_t ParseDataLine(const ParameterCatalog& catalog, const ColumnMap& map, const char* cursor,
+                      MeasuredPoint* point, Conversions& conversions);
 
 // The value that stands for a dB or dBm quantity that cannot be formed.
 constexpr double kNoDb = -199.0;

@@ -292,7 +292,7 @@ class FixedPullReader {
       (void)StorePulledGamma(kind_, pair, point.sourceGamma, point.loadGamma);
       cursor = SkipNumber(SkipNumber(text()));
     }
-    ParseDataLine(data_.catalog, map_, cursor, &point);
+    ParseDataLine(data_.catalog, map_, cursor, &point, conversions_);
     point.valid = 1;
     return true;
   }
@@ -347,6 +347,7 @@ class FixedPullReader {
   int16_t harmonics_ = 1;
   LsnaHeader lsna_;
   ColumnMap map_;
+  Conversions conversions_;
   PageProvider pages_;
 };
 

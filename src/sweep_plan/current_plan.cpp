@@ -323,7 +323,7 @@ class CurrentPlanReader : private PointLineParser {
       if (parallel_) {
         lines_.Add(input_.line().text, input_.line().length, &point);
       } else {
-        ParsePointLine(text(), columns, point);
+        ParsePointLine(text(), columns, point, conversions_);
       }
       return true;
     });
@@ -334,8 +334,8 @@ class CurrentPlanReader : private PointLineParser {
   // source and load pairs, then the data columns.  An unmeasured point's
   // line carries nothing else of use.  The point is still all zero as the
   // tree was built (each point is reached once), so nothing is cleared.
-  void ParsePointLine(const char* line, const BlockColumns& columns,
-                      MeasuredPoint& point) const override {
+  void ParsePointLine(const char* line, const BlockColumns& columns, MeasuredPoint& point,
+                      Conversions& conversions) const override {
     const char* cursor = line;
     double flag = 0.0;
     (void)ReadNextNumber(&cursor, &flag);
@@ -345,7 +345,7 @@ class CurrentPlanReader : private PointLineParser {
     Complex load[PULLFILE_GAMMA_HARMONICS] = {};
     ReadPairs(&cursor, source, columns.sourcePairs);
     ReadPairs(&cursor, load, columns.loadPairs);
-    ParseDataLine(columns.catalog, columns.map, cursor, &point);
+    ParseDataLine(columns.catalog, columns.map, cursor, &point, conversions);
     point.sourceGammaCount = columns.sourcePairs;
     point.loadGammaCount = columns.loadPairs;
     std::copy(source, source + std::max<int>(columns.sourcePairs, 0), point.sourceGamma);
@@ -384,6 +384,7 @@ class CurrentPlanReader : private PointLineParser {
   StepTable steps_;
   LsnaHeader lsna_;
   ColumnMap map_;
+  Conversions conversions_;
   int16_t sourcePairs_ = 0;
   int16_t loadPairs_ = 0;
   bool fileEnded_ = false;

@@ -320,7 +320,7 @@ BlockStatus ReadPlanBlock(LineInput& input, int16_t tuner, int16_t frequency, in
   MeasuredPoint* points = data.points[tuner][frequency][state][bias];
   for (int i = 0; i < count; ++i) {
     if (!input.file().ReadLine(line, kLineLimit)) return BlockStatus::kFileEnded;
-    ParseDataLine(data.catalog, map, line.c_str(), &working);
+    ParseDataLine(data.catalog, map, line.c_str(), &working, blockState->conversions);
     working.valid = 1;
     working.sourceGammaCount = sourceCount;
     working.loadGammaCount = loadCount;

@@ -122,17 +122,17 @@ bool ParallelPointLines::ParseOneReady(std::unique_lock<std::mutex>& lock) {
   int ready = 0;
   if (!TakeReady(&ready)) return false;
   lock.unlock();
-  ParseBatch(ready);
+  ParseBatch(ready, callerConversions_);
   lock.lock();
   BatchDone(ready);
   return true;
 }
 
-void ParallelPointLines::ParseBatch(int b) {
+void ParallelPointLines::ParseBatch(int b, Conversions& conversions) {
   const Batch& batch = shared_->batches[b];
   const BlockColumns& columns = shared_->columns[batch.block];
   for (int i = 0; i < batch.count; ++i) {
-    parser_.ParsePointLine(batch.text + batch.offsets[i], columns, *batch.points[i]);
+    parser_.ParsePointLine(batch.text + batch.offsets[i], columns, *batch.points[i], conversions);
   }
 }
 
@@ -142,13 +142,14 @@ void ParallelPointLines::BatchDone(int b) {
 }
 
 void ParallelPointLines::Work() {
+  Conversions conversions;
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     int ready = 0;
     if (TakeReady(&ready)) {
       ++parsing_;
       lock.unlock();
-      ParseBatch(ready);
+      ParseBatch(ready, conversions);
       lock.lock();
       --parsing_;
       BatchDone(ready);

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <thread>
 
+#include "core/data_line.h"
 #include "core/header_map.h"
 #include "core/memory.h"
 #include "core/threads.h"
@@ -29,11 +30,11 @@ struct BlockColumns {
 };
 
 // Parses one point line into its point; called from several threads at
-// once.
+// once, each with conversions of its own.
 class PointLineParser {
  public:
-  virtual void ParsePointLine(const char* line, const BlockColumns& columns,
-                              MeasuredPoint& point) const = 0;
+  virtual void ParsePointLine(const char* line, const BlockColumns& columns, MeasuredPoint& point,
+                              Conversions& conversions) const = 0;
 
  protected:
   ~PointLineParser() = default;
@@ -73,11 +74,12 @@ class ParallelPointLines {
   bool TakeReady(int* batch);  // with mutex_ held
   // Parses a ready batch in this thread; false when none is ready.
   bool ParseOneReady(std::unique_lock<std::mutex>& lock);
-  void ParseBatch(int batch);
+  void ParseBatch(int batch, Conversions& conversions);
   void BatchDone(int batch);  // with mutex_ held
   void Work();
 
   const PointLineParser& parser_;
+  Conversions callerConversions_;  // for the batches the calling thread parses
   Shared* shared_ = nullptr;
   int current_ = -1;  // the batch being filled, or -1
   int block_ = 0;     // the columns of the lines being added

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "core/data_line.h"
 #include "core/header_map.h"
 #include "core/line_input.h"
 #include "core/scan.h"
@@ -91,6 +92,7 @@ struct PlanBlockState {
   bool mapped = false;
   ColumnMap map;
   ScannedCount refused;
+  Conversions conversions;
 };
 
 // One power sweep block of an older plan into points[t][f][s][b].

@@ -244,7 +244,7 @@ class SweptPullReader {
     MeasuredPoint* points = data_.points[tuner_][0][s][0];
     for (int p = 0; p < data_.pointCounts[tuner_][0][s][0]; ++p) {
       if (!input_.Next(kDataLine)) return false;
-      ParseDataLine(data_.catalog, map_, text(), working);
+      ParseDataLine(data_.catalog, map_, text(), working, conversions_);
       working->valid = 1;
       working->sourceGammaCount = sourceCount_;
       working->loadGammaCount = loadCount_;
@@ -260,6 +260,7 @@ class SweptPullReader {
   SweepPlanDataOld& data_;
   PageProvider pages_;
   ColumnMap map_;
+  Conversions conversions_;
   double frequency_ = 0.0;
   double biasValue_ = 0.0;
   double powerStart_ = 0.0;

@@ -110,13 +110,14 @@ void CopyGammasAfter(const MeasuredPoint& first, MeasuredPoint& point, GammaRule
 // The current line is point k's data line.  Later points take the first
 // point's coefficients as it stands after its own line was parsed.
 void ReadSweepPoint(const char* line, const ParameterCatalog& catalog, const ColumnMap& map,
-                    MeasuredPoint* points, int16_t k, GammaRule rule, double* toneSpacing) {
+                    MeasuredPoint* points, int16_t k, GammaRule rule, double* toneSpacing,
+                    Conversions& conversions) {
   MeasuredPoint& point = points[k];
   if (k > 0) CopyGammasBefore(points[0], point, rule);
   const char* cursor = line;
   // The tone spacing leads the line; the parser starts after its token.
   if (toneSpacing != nullptr) (void)ReadNextNumber(&cursor, &toneSpacing[k]);
-  ParseDataLine(catalog, map, cursor, &point);
+  ParseDataLine(catalog, map, cursor, &point, conversions);
   if (k > 0) CopyGammasAfter(points[0], point, rule);
   point.valid = 1;
 }
@@ -126,10 +127,11 @@ void ReadSweepPoint(const char* line, const ParameterCatalog& catalog, const Col
 int16_t ReadSweepPoints(LineInput& in, const ParameterCatalog& catalog, const ColumnMap& map,
                         MeasuredPoint* points, int16_t count, GammaRule rule, double* toneSpacing) {
   int16_t supplied = 0;
+  Conversions conversions;
   // A file that ends early supplies fewer points; the last line read is
   // not taken again for the missing ones.
   while (supplied < count && in.SkipComments()) {
-    ReadSweepPoint(in.text(), catalog, map, points, supplied, rule, toneSpacing);
+    ReadSweepPoint(in.text(), catalog, map, points, supplied, rule, toneSpacing, conversions);
     ++supplied;
   }
   // The first point holds the header's coefficients whatever the count.
