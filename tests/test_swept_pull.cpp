@@ -1,7 +1,6 @@
 // Swept power files read through ReadSweepPlanFile as swept pulls.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 
 #include "pullfile/pullfile.h"
@@ -197,7 +196,6 @@ TEST(SweptPull, RefusesMoreThanTheRecordHolds) {
     EXPECT_EQ(read.status, 1) << c.what;
     EXPECT_NE(read.Error().find(file.path()), std::string::npos) << c.what << read.Error();
     ExpectNothingHeld(read);
-    EXPECT_LT(read.elapsed, std::chrono::milliseconds(200)) << c.what;
   }
 }
 

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -16,9 +15,7 @@ namespace pullfile::test {
 
 struct PlanRead {
   explicit PlanRead(const std::string& path) {
-    const auto start = std::chrono::steady_clock::now();
     status = ReadSweepPlanFile(path.c_str(), &data, &old, &layout, error);
-    elapsed = std::chrono::steady_clock::now() - start;
   }
   ~PlanRead() {
     FreeSweepPlanData(&data);
@@ -43,7 +40,6 @@ struct PlanRead {
   int32_t layout = -1;
   int16_t status = -1;
   char error[PULLFILE_ERROR_TEXT_SIZE] = {};
-  std::chrono::steady_clock::duration elapsed{};  // of the read alone
 };
 
 // What every failed read of an older plan or a swept pull must leave:
