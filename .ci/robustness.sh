@@ -11,7 +11,8 @@
 #      run of every target, fed from memory (sweep_plan_file through a
 #      temporary file), as many at a time as there are cores: FUZZ_RUNS
 #      executions each (default one million), FUZZ_SECONDS at the most
-#      (default 900 s, 600 s on fewer than six cores), with -rss_limit_mb=2048 -timeout=10; a single
+#      (default 900 s, 600 s on fewer than six cores), inputs of at most
+#      8 KB, with -rss_limit_mb=2048 -timeout=10; a single
 #      allocation above 320 MB (256 MB beyond the largest content) counts
 #      as a finding too.
 # Builds go to build/robustness-*; fuzz findings to build/robustness-fuzz/findings.
@@ -22,12 +23,18 @@ cd "$(dirname "$0")/.."
 JOBS=$(nproc)
 FUZZ_RUNS=${FUZZ_RUNS:-1000000}
 # The fuzz step as a whole stays within about 16 minutes.  The two sweep
-# plan targets are the slowest (about 2,500 executions a second on one
-# core, against 6,000 to 12,000 for the others), so they start first: on
-# two cores they take the first round alone, and the four others share
-# the cores after them.  Each target stops at FUZZ_RUNS executions, or at
-# FUZZ_SECONDS at the latest.
+# plan targets are the slowest, so they start first: on two cores they
+# take the first round alone, and the four others share the cores after
+# them.  Each target stops at FUZZ_RUNS executions, or at FUZZ_SECONDS at
+# the latest.
 FUZZ_SECONDS=${FUZZ_SECONDS:-$((JOBS >= 6 ? 900 : 600))}
+# Inputs the fuzzer makes stay within 8 KB.  Left to itself it takes the
+# largest seed (up to 400 KB) as its limit, and a mutation of a long input
+# costs as much as reading it: with the limit the targets run 2 to 4 times
+# as many inputs and reach as much code, or more.  Fewer than one seed in
+# a hundred is longer; those are read whole before the fuzzing, and by the
+# resource bounds of step 3.
+FUZZ_MAX_LEN=${FUZZ_MAX_LEN:-8192}
 SUMMARY=build/robustness-summary.txt
 TARGETS=(sweep_plan sweep_plan_file fixed_pull tone_sweep power_sweep bias_sweep)
 # The seed folder of a target: sweep_plan_file reads the sweep plan seeds
@@ -116,7 +123,8 @@ fuzz_target() {
   mkdir -p "$work"
   local rc=0
   timeout $((FUZZ_SECONDS + 120)) "build/robustness-fuzz/fuzz/fuzz_$target" \
-    -runs="$FUZZ_RUNS" -max_total_time="$FUZZ_SECONDS" -rss_limit_mb=2048 -malloc_limit_mb=320 \
+    -runs="$FUZZ_RUNS" -max_total_time="$FUZZ_SECONDS" -max_len="$FUZZ_MAX_LEN" \
+    -rss_limit_mb=2048 -malloc_limit_mb=320 \
     -timeout=10 -print_final_stats=1 -artifact_prefix="$findings/${target}_" \
     "$work" "fuzz/corpus/$(seeds "$target")" >"build/robustness-fuzz/$target.log" 2>&1 || rc=$?
   echo "$rc" >"build/robustness-fuzz/$target.status"
