@@ -127,7 +127,7 @@ int RunTable(const Options& options) {
 int WriteOutput(const Options& options, const std::string& text) {
   if (options.output.empty() || options.output == "-") {
     std::cout << text;
-    return std::cout.flush() ? 0 : kReadFailure;
+    return 0;  // Run checks standard output
   }
   std::ofstream out(options.output, std::ios::binary);
   out << text;
@@ -209,10 +209,7 @@ int RunExport(const Options& options) {
     std::cerr << "pullfile: --format json writes one file; --format jsonl or csv writes many\n";
     return kUsageError;
   }
-  if (options.output.empty() || options.output == "-") {
-    const int status = RunExportMany(options, std::cout);
-    return std::cout ? status : kReadFailure;
-  }
+  if (options.output.empty() || options.output == "-") return RunExportMany(options, std::cout);
   std::ofstream out(options.output, std::ios::binary);
   if (!out) {
     Complain(options.output, "cannot write the output file");
@@ -288,12 +285,20 @@ int Run(int argc, char** argv) {
   return RunExport(options);
 }
 
+// Output that did not reach standard output in full (a full disk, a closed
+// pipe) fails the run, whatever the sub-command made of its files.
+int WithOutputChecked(int status) {
+  if (std::cout.flush()) return status;
+  std::cerr << "pullfile: cannot write the standard output\n";
+  return kReadFailure;
+}
+
 }  // namespace
 }  // namespace pullfile::tool
 
 int main(int argc, char** argv) {
   try {
-    return pullfile::tool::Run(argc, argv);
+    return pullfile::tool::WithOutputChecked(pullfile::tool::Run(argc, argv));
   } catch (const std::exception& error) {
     std::cerr << "pullfile: " << error.what() << '\n';
     return 1;

@@ -68,17 +68,19 @@ std::string ScratchDirectory() {
 
 namespace {
 
-// `program` is the start of the command line, quoted for the shell.
-ToolRun RunCommand(const std::string& program, const std::vector<std::string>& arguments) {
+// `program` is the start of the command line, quoted for the shell;
+// standard output goes to `outPath` when one is given.
+ToolRun RunCommand(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::string& outPath = "") {
   const std::string scratch = ScratchDirectory();
-  const std::string out = scratch + "/out.txt";
+  const std::string out = outPath.empty() ? scratch + "/out.txt" : outPath;
   const std::string err = scratch + "/err.txt";
   std::string command = program;
   for (const std::string& argument : arguments) command += " " + Quoted(argument);
   command += " >" + Quoted(out) + " 2>" + Quoted(err);
   ToolRun run;
   run.exitCode = ExitCode(std::system(ShellLine(command).c_str()));
-  run.out = pullfile::test::ReadWholeFile(out);
+  if (outPath.empty()) run.out = pullfile::test::ReadWholeFile(out);
   run.err = pullfile::test::ReadWholeFile(err);
   std::filesystem::remove_all(scratch);
   return run;
@@ -88,6 +90,10 @@ ToolRun RunCommand(const std::string& program, const std::vector<std::string>& a
 
 ToolRun RunTool(const std::vector<std::string>& arguments) {
   return RunCommand(ToolCommand(), arguments);
+}
+
+ToolRun RunToolInto(const std::string& outPath, const std::vector<std::string>& arguments) {
+  return RunCommand(ToolCommand(), arguments, outPath);
 }
 
 ToolRun RunToolCommand(const std::string& program, const std::vector<std::string>& arguments) {

@@ -15,6 +15,9 @@ struct ToolRun {
 // Runs the tool with these arguments (each quoted for the shell).
 ToolRun RunTool(const std::vector<std::string>& arguments);
 
+// Runs the tool with its standard output sent to outPath (out stays empty).
+ToolRun RunToolInto(const std::string& outPath, const std::vector<std::string>& arguments);
+
 // Runs another program the same way.
 ToolRun RunToolCommand(const std::string& program, const std::vector<std::string>& arguments);
 

@@ -240,6 +240,39 @@ TEST(Errors, MessagesAndExitCodes) {
   }
 }
 
+// Every sub-command fails with a message when its output cannot be
+// written in full: a full device as standard output or as the output file.
+TEST(Errors, OutputThatCannotBeWritten) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no /dev/full";
+#else
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  const std::string pull = ExamplePath("load_pull.txt");
+  const std::string plan = ExamplePath("sweep_plan.txt");
+  const std::vector<std::string> toStandardOutput[] = {
+      {"info", pull},
+      {"table", pull},
+      {"export", pull, "--format", "csv"},
+      {"export", pull, "--format", "json"},
+      {"export", pull, plan, "--format", "csv"},
+      {"export", pull, "--format", "jsonl"},
+      {"--help"},
+  };
+  for (const auto& arguments : toStandardOutput) {
+    const ToolRun run = RunToolInto("/dev/full", arguments);
+    EXPECT_EQ(run.exitCode, 1) << arguments.front() << " " << arguments.back();
+    EXPECT_EQ(Lines(run.err),
+              std::vector<std::string>{"pullfile: cannot write the standard output"})
+        << arguments.front() << " " << arguments.back();
+  }
+  for (const char* format : {"csv", "jsonl"}) {
+    const ToolRun run = RunTool({"export", pull, plan, "--format", format, "-o", "/dev/full"});
+    EXPECT_EQ(run.exitCode, 1) << format;
+    EXPECT_EQ(run.err, "pullfile: /dev/full: cannot write the output file\n") << format;
+  }
+#endif
+}
+
 TEST(Errors, OneBadFileDoesNotStopTheOthers) {
   const std::string missing = ExamplePath("no_such_file.txt");
   const ToolRun run = RunTool({"info", missing, ExamplePath("load_pull.txt")});
