@@ -101,11 +101,15 @@ bool HarmonicColumnsPresent(const ParameterCatalog& catalog, int side, int h) {
   return catalog.entries[magnitude].present > 0 || catalog.entries[magnitude + 1].present > 0;
 }
 
+}  // namespace
+
 std::string GammaName(int side, int h) {
   static constexpr const char* kSuffix[10] = {"",     "_2nd", "_3rd", "_4th", "_5th",
                                               "_6th", "_7th", "_8th", "_9th", "_10th"};
   return std::string(side == 0 ? "\u0393Src" : "\u0393Ld") + kSuffix[h];
 }
+
+namespace {
 
 void AddGamma(Dataset& data, int side, int h) {
   const int base = side == 0 ? PULLFILE_ENTRY_SOURCE_GAMMA : PULLFILE_ENTRY_LOAD_GAMMA;
@@ -145,8 +149,9 @@ int Harmonics(const Dataset& data, const ParameterCatalog& catalog, int side, bo
 void AddGammaColumns(Dataset& data, const ParameterCatalog& catalog, bool fundamentals) {
   data.sourceGammas = Harmonics(data, catalog, 0, fundamentals);
   data.loadGammas = Harmonics(data, catalog, 1, fundamentals);
-  for (int h = 0; h < data.sourceGammas; ++h) AddGamma(data, 0, h);
-  for (int h = 0; h < data.loadGammas; ++h) AddGamma(data, 1, h);
+  for (const int side : {0, 1}) {
+    for (const int h : data.GammasShown(side)) AddGamma(data, side, h);
+  }
 }
 
 void AddCatalogColumns(Dataset& data, const ParameterCatalog& catalog) {

@@ -2,6 +2,7 @@
 // which reflection coefficients its points carry.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "dataset.h"
@@ -13,6 +14,10 @@ namespace pullfile::tool {
 // and phase columns).  `fundamentals`: the layout stores both fundamental
 // coefficients without counting them.
 void AddGammaColumns(Dataset& data, const ParameterCatalog& catalog, bool fundamentals);
+
+// "ΓLd_2nd": the name of a coefficient's columns before "_mag" and "_pha";
+// side 0 source, 1 load, harmonic h (0 the fundamental).
+std::string GammaName(int side, int h);
 
 // Every named quantity the catalog marks present, in catalog order, then
 // every user parameter the file declares.

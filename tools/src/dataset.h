@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,14 +67,30 @@ struct Dataset {
   std::vector<std::pair<std::string, std::string>> info;
   std::vector<PlanSweep> sweeps;
   std::vector<IndexColumn> indexColumns;
-  int sourceGammas = 0;  // harmonics of the source coefficient shown
+  int sourceGammas = 0;  // harmonics of the source coefficient the points count
   int loadGammas = 0;
+  // Of a fixed pull: the coefficient its data lines pull, shown whatever the
+  // points' counts say (a harmonic pull counts only the fixed coefficients
+  // of its gamma line).
+  std::optional<PulledGamma> pulled;
   std::vector<Column> columns;  // reflection coefficients, quantities, user parameters
   std::vector<Row> rows;
   std::shared_ptr<void> record;  // owner of what rows point into
   // Of a multi-sweep swept power file: the sweeps its "Number of sweeps"
   // line announces (-1 for other files).
   int announcedSweeps = -1;
+
+  // Harmonic indexes of a side's coefficients shown: those the points
+  // count, and the pulled one.
+  std::vector<int> GammasShown(int side) const {
+    const int counted = side == 0 ? sourceGammas : loadGammas;
+    std::vector<int> shown;
+    for (int h = 0; h < counted; ++h) shown.push_back(h);
+    if (pulled && pulled->side == side && pulled->harmonic >= counted) {
+      shown.push_back(pulled->harmonic);
+    }
+    return shown;
+  }
 
   void Say(std::string label, std::string text) {
     info.emplace_back(std::move(label), std::move(text));

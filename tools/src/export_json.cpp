@@ -29,8 +29,10 @@ ordered_json Quantities(const Dataset& data, bool linear) {
   return list;
 }
 
-ordered_json Gammas(const Complex* gammas, int count) {
+// Indexed by harmonic, up to the last one shown.
+ordered_json Gammas(const Complex* gammas, const std::vector<int>& shown) {
   ordered_json list = ordered_json::array();
+  const int count = shown.empty() ? 0 : shown.back() + 1;
   for (int h = 0; h < count; ++h) {
     list.push_back({{"re", gammas[h].re}, {"im", gammas[h].im}});
   }
@@ -75,8 +77,8 @@ ordered_json Point(const Dataset& data, const Row& row, bool linear) {
     point["values"] = nullptr;
     return point;
   }
-  point["sourceGamma"] = Gammas(p.sourceGamma, data.sourceGammas);
-  point["loadGamma"] = Gammas(p.loadGamma, data.loadGammas);
+  point["sourceGamma"] = Gammas(p.sourceGamma, data.GammasShown(0));
+  point["loadGamma"] = Gammas(p.loadGamma, data.GammasShown(1));
   ordered_json values = ordered_json::object();
   for (const Column& column : data.columns) {
     values[column.name] = Number(ShownValue(column, p, linear));

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <string>
 
+#include "columns.h"
 #include "commands.h"
 #include "format.h"
 
@@ -30,13 +31,32 @@ std::string ColumnList(const Dataset& data, bool user) {
   return text.empty() ? "none" : text;
 }
 
+std::string HarmonicText(int h) {
+  return h == 0 ? std::string("fundamental") : "harmonic " + std::to_string(h + 1);
+}
+
+// "fundamental to harmonic 3", or with a gap "fundamental and harmonic 3".
+std::string GammaSideText(const std::vector<int>& shown) {
+  if (shown.empty()) return "none";
+  const int last = shown.back();
+  if (int(shown.size()) == last + 1) {
+    return last == 0 ? "fundamental" : "fundamental to harmonic " + std::to_string(last + 1);
+  }
+  std::string text;
+  for (const int h : shown) text += (text.empty() ? "" : " and ") + HarmonicText(h);
+  return text;
+}
+
 std::string GammaText(const Dataset& data) {
-  const auto side = [](int harmonics) {
-    if (harmonics == 0) return std::string("none");
-    return harmonics == 1 ? std::string("fundamental")
-                          : "fundamental to harmonic " + std::to_string(harmonics);
-  };
-  return "source " + side(data.sourceGammas) + "; load " + side(data.loadGammas);
+  return "source " + GammaSideText(data.GammasShown(0)) + "; load " +
+         GammaSideText(data.GammasShown(1));
+}
+
+// A harmonic pull steps one harmonic's coefficient: "load 2nd harmonic".
+std::string PulledText(const PulledGamma& pulled) {
+  static constexpr const char* kOrdinal[3] = {"fundamental", "2nd harmonic", "3rd harmonic"};
+  return std::string(pulled.side == 0 ? "source " : "load ") + kOrdinal[pulled.harmonic] + " (" +
+         GammaName(pulled.side, pulled.harmonic) + ")";
 }
 
 std::string SweepText(const PlanSweep& sweep) {
@@ -89,6 +109,7 @@ void WriteInfo(const Dataset& data, std::ostream& out) {
   Line(out, "user parameters", ColumnList(data, true));
   Line(out, "quantities", ColumnList(data, false));
   Line(out, "reflection coefficients", GammaText(data));
+  if (data.pulled && data.pulled->harmonic > 0) Line(out, "pulled", PulledText(*data.pulled));
   const auto measured = std::count_if(data.rows.begin(), data.rows.end(), Measured);
   Line(out, "points",
        std::to_string(data.rows.size()) + " (" + std::to_string(measured) + " measured)");

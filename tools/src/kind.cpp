@@ -123,6 +123,23 @@ bool IsFixedPull(FileKind kind) {
   return kind >= FileKind::SourcePull && kind <= FileKind::Source3rdHarmonicPull;
 }
 
+PulledGamma PulledGammaOf(FileKind fixedPullKind) {
+  switch (fixedPullKind) {
+    case FileKind::SourcePull:
+      return {0, 0};
+    case FileKind::Load2ndHarmonicPull:
+      return {1, 1};
+    case FileKind::Load3rdHarmonicPull:
+      return {1, 2};
+    case FileKind::Source2ndHarmonicPull:
+      return {0, 1};
+    case FileKind::Source3rdHarmonicPull:
+      return {0, 2};
+    default:
+      return {1, 0};
+  }
+}
+
 FileKind DetectKind(const std::vector<std::string>& lines) {
   const std::string_view title = lines.empty() ? std::string_view() : lines.front();
   for (const TitleRule& rule : kTitleRules) {

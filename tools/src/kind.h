@@ -29,6 +29,15 @@ enum class FileKind {
 
 bool IsFixedPull(FileKind kind);
 
+// The coefficient whose value a fixed pull's data lines step, where the
+// library stores it: side 0 source, 1 load; harmonic 0 the fundamental,
+// 1 the 2nd, 2 the 3rd (sourceGamma[harmonic] or loadGamma[harmonic]).
+struct PulledGamma {
+  int side;
+  int harmonic;
+};
+PulledGamma PulledGammaOf(FileKind fixedPullKind);
+
 // The kind that the first lines of a file name (lines[0] is the title).
 FileKind DetectKind(const std::vector<std::string>& lines);
 

@@ -84,6 +84,7 @@ LoadResult LoadFixedPull(const std::string& path, FileKind kind, char* error) {
   data.fields["pointCount"] = record->pointCount;
   const int count = record->points != nullptr ? std::max<int>(record->pointCount, 0) : 0;
   for (int k = 0; k < count; ++k) data.rows.push_back({&record->points[k], {}});
+  data.pulled = PulledGammaOf(kind);
   Finish(data, record->catalog, false);
   data.record = record;
   return {std::move(data), {}};

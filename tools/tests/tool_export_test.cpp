@@ -1,6 +1,7 @@
 // `pullfile export` read back: the JSON parsed and compared field by field
 // with the records the library returns for the same file, the CSV header
 // and cells checked against the file's quantities.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -201,6 +202,71 @@ TEST(ExportJson, FixedPullsMatchTheRecord) {
       }
       FreeFixedPullData(&pull);
     }
+  }
+}
+
+// A harmonic pull whose gamma line names only the fundamentals: its points
+// count one coefficient a side, yet each holds the pulled harmonic's own
+// coefficient, which table, CSV, JSON and info must all show.
+struct HarmonicPullCase {
+  const char* title;
+  int32_t kind;
+  const char* gammaKey;  // JSON key of the pulled side
+  int harmonic;          // index the kind pulls
+  const char* column;    // its columns' name
+  const char* pulled;    // info's words
+};
+
+TEST(ExportJson, HarmonicPullsShowThePulledCoefficient) {
+  std::string text = pullfile::test::ReadWholeFile(ExamplePath("load_pull.txt"));
+  text.replace(text.find("Gamma_dut"),
+               text.find('\r', text.find("Gamma_dut")) - text.find("Gamma_dut"),
+               "Gamma_dut Source (0.58 0.12) Load (-0.6065 0.1289)");
+  const std::string body = text.substr(text.find('\r'));
+  const HarmonicPullCase cases[] = {
+      {"2nd Harmonic Load Pull data file", Load2ndHarmonicPull, "loadGamma", 1, "\u0393Ld_2nd",
+       "load 2nd harmonic"},
+      {"3rd Harmonic Load pull data file", Load3rdHarmonicPull, "loadGamma", 2, "\u0393Ld_3rd",
+       "load 3rd harmonic"},
+      {"2nd Harmonic Source Pull data file", Source2ndHarmonicPull, "sourceGamma", 1,
+       "\u0393Src_2nd", "source 2nd harmonic"},
+      {"3rd Harmonic Source pull data file", Source3rdHarmonicPull, "sourceGamma", 2,
+       "\u0393Src_3rd", "source 3rd harmonic"},
+  };
+  for (const HarmonicPullCase& c : cases) {
+    TempFile file(c.title + body, pullfile::test::LineEnds::Lf);
+    FixedPullData pull{};
+    char error[PULLFILE_ERROR_TEXT_SIZE];
+    ASSERT_EQ(ReadFixedPullFile(c.kind, file.path(), &pull, error), 0) << error;
+    const bool load = std::string(c.gammaKey) == "loadGamma";
+    const json exported = Export({file.path()});
+    ASSERT_EQ(exported["points"].size(), std::size_t(pull.pointCount)) << c.title;
+    for (int k = 0; k < pull.pointCount; ++k) {
+      const MeasuredPoint& p = pull.points[k];
+      const std::string where = std::string(c.title) + " point " + std::to_string(k);
+      // The counts say one: the pulled coefficient is beyond them.
+      ASSERT_EQ(load ? p.loadGammaCount : p.sourceGammaCount, 1) << where;
+      const Complex& pulled = (load ? p.loadGamma : p.sourceGamma)[c.harmonic];
+      const json& point = exported["points"][k];
+      ASSERT_EQ(point[c.gammaKey].size(), std::size_t(c.harmonic + 1)) << where;
+      EXPECT_EQ(point[c.gammaKey][c.harmonic]["re"].get<double>(), pulled.re) << where;
+      EXPECT_EQ(point[c.gammaKey][c.harmonic]["im"].get<double>(), pulled.im) << where;
+      ExpectClose(point["values"][std::string(c.column) + "_mag"], std::hypot(pulled.re, pulled.im),
+                  where);
+    }
+    // The pulled values differ from point to point: not the fixed ones.
+    EXPECT_NE(exported["points"][1][c.gammaKey][c.harmonic],
+              exported["points"][2][c.gammaKey][c.harmonic]);
+    const std::string mag = std::string(c.column) + "_mag";
+    EXPECT_NE(
+        Lines(RunTool({"export", file.path(), "--format", "csv"}).out)[0].find(mag + " [Mag]"),
+        std::string::npos)
+        << c.title;
+    EXPECT_NE(Lines(RunTool({"table", file.path()}).out)[0].find(mag), std::string::npos)
+        << c.title;
+    EXPECT_THAT(Lines(RunTool({"info", file.path()}).out),
+                ::testing::Contains("  pulled: " + std::string(c.pulled) + " (" + c.column + ")"));
+    FreeFixedPullData(&pull);
   }
 }
 
