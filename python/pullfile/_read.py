@@ -296,18 +296,17 @@ class OlderSweepPlan(Data):
 # Conversion of the records
 
 
-def _quantity_indexes(catalog, table):
+def _quantity_indexes(catalog, table, fundamentals):
     """Catalog indexes the points carry: the present named entries that have
-    a place in a point, and the gammas that the points fill."""
+    a place in a point, and the gammas that the points fill (their counts
+    say so).  fundamentals: the layout stores both fundamental coefficients
+    without counting them (the single-sweep swept power layout); any other
+    file holds a side's fundamental only when some point counts it."""
     present = np.flatnonzero(_columns.present(catalog) & _columns.SCALAR_PLACES).tolist()
-    counts = [int(table["sourceGammaCount"].max(initial=0)),
-              int(table["loadGammaCount"].max(initial=0))]
     gammas = []
-    for side in (0, 1):
-        # The fundamental always: layouts that give only fundamentals leave
-        # the counts at 0.
-        count = min(max(counts[side], 1), rec.GAMMA_HARMONICS)
-        gammas += [cat.gamma_index(side, h) for h in range(count)]
+    for side, field in enumerate(("sourceGammaCount", "loadGammaCount")):
+        count = max(int(table[field].max(initial=0)), int(fundamentals))
+        gammas += [cat.gamma_index(side, h) for h in range(min(count, rec.GAMMA_HARMONICS))]
     return present + gammas
 
 
@@ -326,8 +325,9 @@ def _fill_quantities(data, catalog, points, measured=None):
     a list or ctypes array of MeasuredPoint; measured (a bool array) marks
     the points that hold values, the others become NaN."""
     table = _columns.point_table(points)
+    fundamentals = data.kind == "swept-power-single"
     with np.errstate(divide="ignore", invalid="ignore"):
-        for index in _quantity_indexes(catalog, table):
+        for index in _quantity_indexes(catalog, table, fundamentals):
             values = _columns.quantity(table, index)
             if index in cat.LINEAR_STORED and not data.linear:
                 values = 10.0 * np.log10(values)

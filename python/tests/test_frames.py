@@ -43,6 +43,14 @@ class Frames(unittest.TestCase):
                 for name in gammas:
                     self.assertEqual(frame[name].dtype, np.complex128, name)
 
+    def test_no_column_for_a_coefficient_the_file_does_not_hold(self):
+        # "Source gammas = 0": the plan's points carry the load coefficient only.
+        plan = pullfile.read(example("sweep_plan.txt"))
+        self.assertIn("ΓLd", plan.to_frame())
+        self.assertNotIn("ΓSrc", plan.to_frame())
+        self.assertNotIn("ΓSrc_re", plan.to_xarray())
+        self.assertNotIn("ΓSrc", plan.to_xarray(complex_gamma=True))
+
     def test_header_fields_of_each_kind(self):
         cases = [
             ("load_pull.txt", {"frequency": 2.14, "pull_kind": 1, "pulled_side": "load",

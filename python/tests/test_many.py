@@ -16,7 +16,7 @@ import numpy as np
 
 import pullfile
 from pullfile import many
-from support import EXAMPLES, REPOSITORY, example_files
+from support import EXAMPLES, REPOSITORY, example, example_files
 
 sys.path.insert(0, os.path.join(REPOSITORY, "bench"))
 import campaign  # noqa: E402
@@ -70,6 +70,8 @@ class Campaign(unittest.TestCase):
         frame = pullfile.read_many(paths, workers=2)
         self.check_rows(frame, paths)
         self.assertEqual(frame.attrs["units"]["Pout"], "dBm")
+        # The plan holds no source coefficient: its rows leave that column empty.
+        self.assertTrue(frame.loc[frame["file"] == example("sweep_plan.txt"), "ΓSrc"].isna().all())
 
     def test_processes_threads_and_none_give_the_same_frame(self):
         one = pullfile.read_many(self.good, workers=1)

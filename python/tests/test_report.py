@@ -79,6 +79,16 @@ class TheReportFile(unittest.TestCase):
                 for level in charted["levels"]:  # one label per piece
                     self.assertEqual(len(level["labels"]), level["x"].count(None))
 
+    def section(self, name):
+        number = example_files().index(example(name)) + 1
+        return self.page.split(f'id="file-{number}"')[1].split("</section>")[0]
+
+    def test_a_plan_lists_only_the_coefficients_its_file_holds(self):
+        section = self.section("sweep_plan.txt")
+        quantities = re.search(r"<th>Quantities</th><td>([^<]*)</td>", section).group(1)
+        self.assertIn("ΓLd (Real Imag)", quantities)
+        self.assertNotIn("ΓSrc", section)
+
     def test_swept_power_lists_its_compression_points(self):
         number = example_files().index(example("swept_power_single.txt")) + 1
         section = self.page.split(f'id="file-{number}"')[1].split("</section>")[0]

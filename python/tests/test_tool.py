@@ -73,6 +73,10 @@ class PackageAgreesWithTheTool(unittest.TestCase):
                     np.array(point["lsna"]["waves"]) @ np.array([1, 1j]), rtol=1e-9)
         scalars = {n for n, v in data.quantities.items() if not np.iscomplexobj(v)}
         self.assertEqual(scalars - compared, set(), "quantities the tool does not show")
+        gammas = {n for n, v in data.quantities.items() if np.iscomplexobj(v)}
+        shown = {q["name"][:-4] for q in exported["quantities"]
+                 if q["name"].endswith("_mag") and q.get("catalogIndex", 0) >= 78}
+        self.assertEqual(gammas, shown, "reflection coefficients")
 
     @staticmethod
     def value(data, name, row):
