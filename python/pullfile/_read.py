@@ -54,7 +54,10 @@ _MULTI_SWEEP_LINES = 12
 PULL_SIDES = ("source", "load")
 TUNER_NAMES = ("Source", "Load", "Load2", "Load3", "Source2", "Source3",
                "SourcePrematch", "LoadPrematch")
-SWEPT_BIAS = {0: ("V_out", "V"), 1: ("I_out", "mA"), 2: ("V_in", "V"), 3: ("I_in", "mA")}
+# The swept bias by its sweptBias code: the bench steps the quiescent
+# settings and its files name them so ("Swept Iq_out (mA), 6"), not the
+# supply values measured under drive (the I_out column).
+SWEPT_BIAS = {0: ("Vq_out", "V"), 1: ("Iq_out", "mA"), 2: ("Vq_in", "V"), 3: ("Iq_in", "mA")}
 SWEEP_KINDS = {
     1: "Freq", 2: "Pin_avail", 3: "Pout", 4: "V_out", 5: "I_out", 6: "V_in", 7: "I_in",
     8: "V_aux1", 9: "V_aux2", 10: "V_aux3", 11: "V_aux4", 12: "tone_sep", 13: "Tcontrol",

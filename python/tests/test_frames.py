@@ -55,7 +55,7 @@ class Frames(unittest.TestCase):
         cases = [
             ("load_pull.txt", {"frequency": 2.14, "pull_kind": 1, "pulled_side": "load",
                                "bias_vout": 28.0}),
-            ("power_vs_bias.txt", {"swept_bias": 1, "bias_name": "I_out", "bias_unit": "mA"}),
+            ("power_vs_bias.txt", {"swept_bias": 1, "bias_name": "Iq_out", "bias_unit": "mA"}),
             ("swept_power_single.txt", {"kind": "swept-power-single"}),
             ("sweep_plan_older.txt", {"tuner_swept": "Load", "bias_setting": 28.0}),
         ]
@@ -124,6 +124,12 @@ class Datasets(unittest.TestCase):
         # The second frequency has 2 load states: the third is padding.
         self.assertTrue(np.isnan(dataset["Pout"].values[1, 2]).all())
         self.assertEqual(list(dataset.attrs["sweep1_steps"]), [3, 2])
+
+    def test_a_bias_sweeps_dimension_is_the_setting_the_file_steps(self):
+        # "Swept Iq_out (mA), 6": the quiescent setting, beside the I_out measured under drive.
+        dataset = pullfile.read(example("power_vs_bias.txt")).to_xarray()
+        self.assertEqual(dict(dataset.sizes), {"frequency": 1, "Iq_out index": 6})
+        self.assertEqual(dataset["I_out"].dims, ("frequency", "Iq_out index"))
 
     def test_gammas_split_for_netcdf_and_slashes_replaced(self):
         tone = pullfile.read(example("power_vs_tone_spacing.txt"))
