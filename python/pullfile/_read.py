@@ -66,6 +66,11 @@ SWEEP_KINDS = {
 }
 
 
+def swept_bias(code):
+    """(name, unit) of the bias that a record's sweptBias code names."""
+    return SWEPT_BIAS.get(code, SWEPT_BIAS[0])
+
+
 class PullfileError(Exception):
     """A file could not be read; str() is the library's message."""
 
@@ -235,11 +240,11 @@ class BiasSweep(Data):
 
     @property
     def bias_name(self):
-        return SWEPT_BIAS.get(self.swept_bias, SWEPT_BIAS[0])[0]
+        return swept_bias(self.swept_bias)[0]
 
     @property
     def bias_unit(self):
-        return SWEPT_BIAS.get(self.swept_bias, SWEPT_BIAS[0])[1]
+        return swept_bias(self.swept_bias)[1]
 
 
 class ToneSweep(Data):

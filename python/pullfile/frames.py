@@ -85,7 +85,8 @@ def placing_columns(data):
                 ("frequency", _pick(data.frequencies, data.frequency_index), "GHz"),
                 ("frequency_index", data.frequency_index, ""), ("state", data.state, ""),
                 ("bias_index", data.bias_index, ""),
-                ("bias_value", _pick(data.bias_values, data.bias_index), ""),
+                ("bias_value", _pick(data.bias_values, data.bias_index),
+                 _read.swept_bias(data.swept_bias)[1]),
                 ("power_index", data.power_index, ""),
                 ("power_value", _pick(data.power_values, data.power_index), "dBm")]
     if isinstance(data, _read.BiasSweep):
@@ -165,9 +166,11 @@ def _older_grid(data):
     filled[cells] = True
     coordinates = {"tuner": ("tuner", [_read.TUNER_NAMES[t] for t in tuners])}
     if len(data.bias_values) == sizes[3]:
-        coordinates["bias_value"] = ("bias_index", np.asarray(data.bias_values, dtype=float))
+        coordinates["bias_value"] = ("bias_index", np.asarray(data.bias_values, dtype=float),
+                                     {"units": _read.swept_bias(data.swept_bias)[1]})
     if len(data.power_values) == sizes[4]:
-        coordinates["power_value"] = ("power_index", np.asarray(data.power_values, dtype=float))
+        coordinates["power_value"] = ("power_index", np.asarray(data.power_values, dtype=float),
+                                      {"units": "dBm"})
     names = ["tuner", "frequency", "state", "bias_index", "power_index"]
     return names, sizes, cells, coordinates, not filled.all()
 

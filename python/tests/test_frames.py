@@ -85,6 +85,17 @@ class Frames(unittest.TestCase):
         self.assertTrue(same(frame["bias_value"], plan.bias_values[plan.bias_index]))
         self.assertTrue(same(frame["power_value"], plan.power_values[plan.power_index]))
 
+    def test_older_plan_bias_and_drive_values_carry_their_units(self):
+        # Both step Iq_out ("Bias_Iq_out [mA]" in the tool) against drive in dBm.
+        for name in ("sweep_plan_older.txt", "swept_pull.txt"):
+            with self.subTest(file=name):
+                data = pullfile.read(example(name))
+                units = data.to_frame().attrs["units"]
+                self.assertEqual((units["bias_value"], units["power_value"]), ("mA", "dBm"))
+                dataset = data.to_xarray()
+                self.assertEqual((dataset["bias_value"].attrs["units"],
+                                  dataset["power_value"].attrs["units"]), ("mA", "dBm"))
+
     def test_linear_read_gives_linear_columns(self):
         path = example("load_pull.txt")
         decibels = pullfile.read(path).to_frame()
