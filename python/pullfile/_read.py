@@ -376,7 +376,8 @@ def _waves(lsna):
 
 def _header(data, record):
     data.label = _text(record.label)
-    data.date_time = _text(record.dateTime)
+    # The record keeps the blank after "Date/time:"; the tool drops it too.
+    data.date_time = _text(record.dateTime).strip(" ")
 
 
 def _copy(points):

@@ -54,7 +54,7 @@ class Frames(unittest.TestCase):
     def test_header_fields_of_each_kind(self):
         cases = [
             ("load_pull.txt", {"frequency": 2.14, "pull_kind": 1, "pulled_side": "load",
-                               "bias_vout": 28.0}),
+                               "bias_vout": 28.0, "date_time": "05/14/2024 10:42:17"}),
             ("power_vs_bias.txt", {"swept_bias": 1, "bias_name": "Iq_out", "bias_unit": "mA"}),
             ("swept_power_single.txt", {"kind": "swept-power-single"}),
             ("sweep_plan_older.txt", {"tuner_swept": "Load", "bias_setting": 28.0}),

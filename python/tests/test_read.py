@@ -130,7 +130,8 @@ class ExampleFilesMatchRecords(unittest.TestCase):
                 data = pullfile.read(path)
                 with RawRecord(data) as record:
                     self.assertEqual(data.label, record.label.decode("cp437"))
-                    self.assertEqual(data.date_time, record.dateTime.decode("cp437"))
+                    # Without the record's blanks around it, as the tool shows it.
+                    self.assertEqual(data.date_time, record.dateTime.decode("cp437").strip(" "))
                     points = record_points(data, record)
                     self.assertEqual(len(data), expected_rows(data, record))
                     self.assertGreater(len(data), 0)

@@ -45,9 +45,7 @@ class PackageAgreesWithTheTool(unittest.TestCase):
         exported = export(path, *options)
         data = pullfile.read(path, kind=kind, linear=linear)
         self.assertEqual(data.kind, exported["kind"])
-        # The package keeps the record's date text; the tool drops its leading blank.
-        self.assertEqual((data.label, data.date_time.lstrip(" ")),
-                         (exported["label"], exported["dateTime"]))
+        self.assertEqual((data.label, data.date_time), (exported["label"], exported["dateTime"]))
         points = exported["points"]
         self.assertEqual(len(data), len(points))
         columns = PLAN_COLUMNS.get(type(data), lambda d: {})(data)
