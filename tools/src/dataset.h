@@ -79,6 +79,11 @@ struct Dataset {
   // Of a multi-sweep swept power file: the sweeps its "Number of sweeps"
   // line announces (-1 for other files).
   int announcedSweeps = -1;
+  // What of those sweeps the record holds: the sweeps with a point read,
+  // and, when that is less than announced, which sweeps fall short (empty
+  // when the file holds all it announces).
+  int sweepsRead = -1;
+  std::string sweepShortfall;
 
   // Harmonic indexes of a side's coefficients shown: those the points
   // count, and the pulled one.

@@ -92,8 +92,13 @@ std::string WaveText(const Dataset& data) {
 std::string SweepCountText(const Dataset& data) {
   const int announced = data.announcedSweeps;
   const std::string count = std::to_string(announced) + " announced";
-  if (data.kind == FileKind::SweptPull) return count + ", all read, one tuner state each";
-  return announced == 1 ? count : count + ", only the first read";
+  const std::string shortfall = data.sweepShortfall.empty() ? "" : "; " + data.sweepShortfall;
+  if (data.kind == FileKind::SweptPull) {
+    const std::string read =
+        shortfall.empty() ? "all" : std::to_string(std::max(data.sweepsRead, 0));
+    return count + ", " + read + " read, one tuner state each" + shortfall;
+  }
+  return (announced == 1 ? count : count + ", only the first read") + shortfall;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "reading.h"
 
+#include <algorithm>
+
 #include "load.h"
 
 namespace pullfile::tool {
@@ -46,6 +48,80 @@ std::string FirstSweepOnly(int announced) {
   return "the file announces " + std::to_string(announced) + " sweeps; only the first is shown";
 }
 
+// Rows and rows read of each sweep, in file order: a swept pull keeps one
+// tuner state per sweep; the power sweep reading holds the first sweep.
+std::vector<std::pair<int, int>> PointsPerSweep(const Dataset& data) {
+  std::size_t stateIndex = data.indexColumns.size();
+  for (std::size_t i = 0; i < data.indexColumns.size(); ++i) {
+    if (data.indexColumns[i].key == "state") stateIndex = i;
+  }
+  std::vector<std::pair<int, int>> sweeps;
+  for (const Row& row : data.rows) {
+    const int s = stateIndex < row.indices.size() ? int(row.indices[stateIndex]) : 0;
+    if (s < 0) continue;
+    if (std::size_t(s) >= sweeps.size()) sweeps.resize(std::size_t(s) + 1);
+    ++sweeps[std::size_t(s)].first;
+    if (row.point->valid != 0) ++sweeps[std::size_t(s)].second;
+  }
+  return sweeps;
+}
+
+std::string SweepsNumbered(int first, int last) {
+  return first == last
+             ? "sweep " + std::to_string(first) + " is missing"
+             : "sweeps " + std::to_string(first) + " to " + std::to_string(last) + " are missing";
+}
+
+// Which sweeps of a multi-sweep file the record holds short of what the
+// file announces: the valid flags of each sweep's points and the sweeps
+// that have none, rather than the counts the file announces.
+void CountSweepsRead(Dataset& data) {
+  const auto sweeps = PointsPerSweep(data);
+  const bool everySweep = data.kind == FileKind::SweptPull;
+  int read = 0;
+  std::vector<std::string> shortfalls;
+  for (std::size_t s = 0; s < sweeps.size(); ++s) {
+    const auto [points, valid] = sweeps[s];
+    if (valid > 0) ++read;
+    if (valid < points) {
+      shortfalls.push_back("sweep " + std::to_string(s + 1) + " holds " + std::to_string(valid) +
+                           " of its " + std::to_string(points) + " points");
+    }
+  }
+  data.sweepsRead = everySweep ? read : std::min(read, 1);
+  const int seen = int(sweeps.size());
+  const bool missing = everySweep && seen < data.announcedSweeps;
+  const bool endsInLast =
+      shortfalls.size() == 1 && !sweeps.empty() && sweeps.back().second < sweeps.back().first;
+  if (everySweep && endsInLast && (missing || seen == data.announcedSweeps)) {
+    data.sweepShortfall = "the file ends in sweep " + std::to_string(seen) + ", after " +
+                          std::to_string(sweeps.back().second) + " of its " +
+                          std::to_string(sweeps.back().first) + " points";
+    return;
+  }
+  if (missing) shortfalls.push_back(SweepsNumbered(seen + 1, data.announcedSweeps));
+  for (const std::string& shortfall : shortfalls) {
+    data.sweepShortfall += (data.sweepShortfall.empty() ? "" : ", ") + shortfall;
+  }
+}
+
+// A multi-sweep file cut short, said on standard error for every output.
+void NoteSweepsRead(ReadOutcome& outcome) {
+  Dataset& data = *outcome.data;
+  if (data.announcedSweeps < 0) return;
+  CountSweepsRead(data);
+  if (data.sweepShortfall.empty()) return;
+  const bool fewerSweeps =
+      data.kind == FileKind::SweptPull && data.sweepsRead < data.announcedSweeps;
+  outcome.notes.push_back(std::string("the file holds fewer ") +
+                          (fewerSweeps ? "sweeps" : "points") + " than it announces: " +
+                          (fewerSweeps
+                               ? std::to_string(data.announcedSweeps) + " sweeps announced, " +
+                                     std::to_string(data.sweepsRead) + " read; "
+                               : std::string()) +
+                          data.sweepShortfall);
+}
+
 void NoteDroppedCoefficients(const std::string& path, ReadOutcome& outcome) {
   const LoadResult first = LoadFile(path, FileKind::SweptPowerMulti);
   if (!first.data) return;
@@ -59,6 +135,7 @@ ReadOutcome ReadMultiSweep(const std::string& path, int announced) {
   if (pull.data) {
     pull.data->announcedSweeps = announced;
     outcome.data = std::move(pull.data);
+    NoteSweepsRead(outcome);
     NoteDroppedCoefficients(path, outcome);
     return outcome;
   }
@@ -72,6 +149,7 @@ ReadOutcome ReadMultiSweep(const std::string& path, int announced) {
     outcome.notes.push_back(FirstSweepOnly(announced) + " (as a swept pull: " + pull.error + ")");
   }
   outcome.data = std::move(first.data);
+  NoteSweepsRead(outcome);
   return outcome;
 }
 
@@ -147,6 +225,7 @@ ReadOutcome ReadDataset(const std::string& path, const std::string& kindOption) 
   if (outcome.data->kind == FileKind::SweptPowerMulti && announced > 1) {
     outcome.notes.push_back(FirstSweepOnly(announced));
   }
+  NoteSweepsRead(outcome);
   if (outcome.data->kind == FileKind::SweptPull) NoteDroppedCoefficients(path, outcome);
   if (forced) NoteForcedKind(outcome, kindOption, forcedKind, detected);
   return outcome;

@@ -69,6 +69,62 @@ TEST(MultiSweep, EverySweepAsOneStateOfTheSweptTuner) {
   EXPECT_THAT(pull.err, HasSubstr("also give load coefficients up to harmonic 2"));
 }
 
+// The first `count` lines of an example, with their line ends.
+std::string FirstLines(const std::string& name, int count) {
+  const std::string text = pullfile::test::ReadWholeFile(ExamplePath(name));
+  std::size_t end = 0;
+  for (int i = 0; i < count && end != std::string::npos; ++i) end = text.find('\n', end + 1);
+  return text.substr(0, end == std::string::npos ? end : end + 1);
+}
+
+struct CutCase {
+  const char* example;
+  int lines;
+  std::string sweeps;  // info's line
+  std::string note;    // on standard error of every sub-command, exit status 0
+};
+
+// A multi-sweep file cut short: what the record holds, sweep by sweep,
+// against what the file announces.
+TEST(MultiSweep, FileCutShortSaysWhatIsMissing) {
+  const CutCase cases[] = {
+      {"swept_pull.txt", 30,
+       "3 announced, 2 read, one tuner state each; the file ends in sweep 2, after 1 of its 6 "
+       "points",
+       "the file holds fewer sweeps than it announces: 3 sweeps announced, 2 read; the file ends "
+       "in sweep 2, after 1 of its 6 points"},
+      {"swept_pull.txt", 40,
+       "3 announced, 3 read, one tuner state each; the file ends in sweep 3, after 1 of its 6 "
+       "points",
+       "the file holds fewer points than it announces: the file ends in sweep 3, after 1 of its "
+       "6 points"},
+      {"swept_power_multi.txt", 22,
+       "2 announced, only the first read; sweep 1 holds 2 of its 9 points",
+       "the file holds fewer points than it announces: sweep 1 holds 2 of its 9 points"},
+      {"swept_pull.txt", 1000, "3 announced, all read, one tuner state each", ""},
+  };
+  for (const CutCase& c : cases) {
+    TempFile cut(FirstLines(c.example, c.lines), pullfile::test::LineEnds::Lf);
+    const std::string where = std::string(c.example) + " cut to " + std::to_string(c.lines);
+    const ToolRun info = RunTool({"info", cut.path()});
+    EXPECT_EQ(info.exitCode, 0) << where;
+    EXPECT_THAT(Lines(info.out), ::testing::Contains("  sweeps: " + c.sweeps)) << where;
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"table", cut.path()},
+          std::vector<std::string>{"export", cut.path(), "--format", "csv"},
+          std::vector<std::string>{"export", cut.path(), "--format", "json"}}) {
+      const ToolRun run = RunTool(arguments);
+      EXPECT_EQ(run.exitCode, 0) << where << " " << arguments.back();
+      const std::string note = std::string("pullfile: ") + cut.path() + ": " + c.note;
+      if (c.note.empty()) {
+        EXPECT_THAT(run.err, Not(HasSubstr("fewer"))) << where;
+      } else {
+        EXPECT_THAT(Lines(run.err), ::testing::Contains(note)) << where << " " << arguments.back();
+      }
+    }
+  }
+}
+
 struct FirstSweepCase {
   std::vector<std::string> arguments;
   std::size_t points;
