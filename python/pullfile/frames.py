@@ -8,13 +8,16 @@ a bias or tone sweep's swept value).  The header fields and the units
 
 to_xarray (sweep plans and swept files): one dimension for the frequency
 and one per sweep level, each quantity a variable with its unit in
-attrs["units"]; a fixed pull has its tuner positions as the one level.  Cells that the file did not measure are NaN with measured
-False; a plan whose frequencies have different step counts is padded so,
-and attrs["padded"] says so.  The dataset is ready for to_netcdf as it
-stands: netCDF has no complex type, so a reflection coefficient is two
-variables, "<name>_re" and "<name>_im" (complex_gamma=True keeps one complex
-variable instead), and "/" (not allowed in netCDF names, as in "C/I3") is
-written "_" with the catalog name kept in attrs["name"].
+attrs["units"]; a fixed pull has its tuner positions as the one level.
+Cells that the file did not measure are NaN with measured False; a plan
+whose frequencies have different step counts (or whose sweeps hold fewer
+drive levels than the file names) is padded so, and attrs["padded"] and
+attrs["padding"] say so and what was padded.  The dataset is ready for
+to_netcdf as it stands: netCDF has no complex type, so a reflection
+coefficient is two variables, "<name>_re" and "<name>_im"
+(complex_gamma=True keeps one complex variable instead), and "/" (not
+allowed in netCDF names, as in "C/I3") is written "_" with the catalog
+name kept in attrs["name"].
 
 pandas and xarray are imported on first use, so that reading alone needs
 numpy only.
@@ -133,14 +136,18 @@ def _plan_attributes(data):
 
 def _grid(data):
     """(dimension names, their sizes, the cell index of each point as a
-    tuple of arrays, coordinates {name: (dimension, values)}, padded)."""
+    tuple of arrays, coordinates {name: (dimension, values)}, padding: what
+    leaves cells without a point, none when every cell has one)."""
     if isinstance(data, _read.SweepPlan):
         names = [f"{name} index" for name in _level_names(data)]
         steps = [np.asarray(s.steps, dtype=int) for s in data.sweeps]
         sizes = [len(data.frequencies)] + [int(s.max(initial=0)) for s in steps]
-        padded = any(len(set(s.tolist())) > 1 for s in steps)
+        uneven = [f"{name} {_numbers(s)}" for name, s in zip(_level_names(data), steps)
+                  if len(set(s.tolist())) > 1]
+        padding = ([f"the frequencies have different step counts ({'; '.join(uneven)})"]
+                   if uneven else [])
         cells = (data.frequency_index,) + tuple(data.indices[:, k] for k in range(len(names)))
-        return ["frequency"] + names, sizes, cells, {}, padded
+        return ["frequency"] + names, sizes, cells, {}, padding
     if isinstance(data, _read.OlderSweepPlan):
         return _older_grid(data)
     if isinstance(data, (_read.PowerSweep, _read.BiasSweep, _read.ToneSweep)):
@@ -148,11 +155,15 @@ def _grid(data):
             "tone_spacing" if isinstance(data, _read.ToneSweep) else "Pin_avail")
         count = len(data)
         cells = (np.zeros(count, dtype=int), np.arange(count))
-        return ["frequency", f"{name} index"], [1, count], cells, {}, False
+        return ["frequency", f"{name} index"], [1, count], cells, {}, []
     # A fixed pull's points are tuner positions, in the file's order.
     count = len(data)
     return ["frequency", "position"], [1, count], (np.zeros(count, dtype=int),
-                                                   np.arange(count)), {}, False
+                                                   np.arange(count)), {}, []
+
+
+def _numbers(values):
+    return ", ".join(str(int(v)) for v in values)
 
 
 def _older_grid(data):
@@ -172,7 +183,32 @@ def _older_grid(data):
         coordinates["power_value"] = ("power_index", np.asarray(data.power_values, dtype=float),
                                       {"units": "dBm"})
     names = ["tuner", "frequency", "state", "bias_index", "power_index"]
-    return names, sizes, cells, coordinates, not filled.all()
+    padding = _older_padding(data, tuners, sizes, cells) if not filled.all() else []
+    return names, sizes, cells, coordinates, padding
+
+
+def _older_padding(data, tuners, sizes, cells):
+    """What leaves cells of an older plan's grid empty: states that differ
+    from frequency to frequency (or tuner to tuner), and sweeps with fewer
+    drive levels than the file names."""
+    padding = []
+    states = {name: counts for name, counts in data.state_counts.items()
+              if _read.TUNER_NAMES.index(name) in tuners}
+    if len({int(n) for counts in states.values() for n in counts}) > 1:
+        padding.append("the frequencies (or tuners) have different state counts ("
+                       + "; ".join(f"{name} {_numbers(c)}" for name, c in states.items()) + ")")
+    blocks = np.zeros(sizes[:4], dtype=int)
+    np.add.at(blocks, cells[:4], 1)
+    held = np.zeros(sizes[:4], dtype=bool)  # the blocks the file has: its states and biases
+    for t, name in enumerate(_read.TUNER_NAMES[k] for k in tuners):
+        for f, count in enumerate(states.get(name, ())):
+            held[t, f, :count] = True
+    counts = sorted({int(n) for n in blocks[held]})
+    levels = sizes[4]
+    if counts and counts[0] < levels:
+        held_text = str(counts[0]) if len(counts) == 1 else f"{counts[0]} to {counts[-1]}"
+        padding.append(f"the sweeps hold {held_text} of the {levels} drive levels the file names")
+    return padding or ["some cells have no point"]
 
 
 def _count(indexes):
@@ -210,7 +246,7 @@ def to_xarray(data, complex_gamma=False):
     grid (see the module)."""
     import xarray as xr
 
-    dimensions, sizes, cells, coordinates, padded = _grid(data)
+    dimensions, sizes, cells, coordinates, padding = _grid(data)
     variables = {}
     measured = data.measured if isinstance(data, _read.SweepPlan) else np.ones(len(data), bool)
     variables["measured"] = (dimensions, _spread(measured, sizes, cells))
@@ -233,16 +269,15 @@ def to_xarray(data, complex_gamma=False):
                                 {"units": "GHz"})
     dataset = xr.Dataset(variables, coords=coordinates)
     dataset.attrs.update(_netcdf_attributes(header_fields(data)))
-    dataset.attrs.update(_grid_attributes(data, padded))
+    dataset.attrs.update(_grid_attributes(data, padding))
     return dataset
 
 
-def _grid_attributes(data, padded):
-    attributes = {"padded": int(padded)}
-    if padded:
-        attributes["padding"] = ("the frequencies (or states) have different step counts: "
-                                 "the cells past a frequency's own count are NaN, "
-                                 "measured False")
+def _grid_attributes(data, padding):
+    attributes = {"padded": int(bool(padding))}
+    if padding:
+        attributes["padding"] = ("; ".join(padding)
+                                 + ": the cells without a point are NaN, measured False")
     if isinstance(data, _read.SweepPlan):
         for level, (name, sweep) in enumerate(zip(_level_names(data), data.sweeps)):
             attributes[f"sweep{level + 1}_name"] = name

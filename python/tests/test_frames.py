@@ -136,6 +136,19 @@ class Datasets(unittest.TestCase):
         self.assertTrue(np.isnan(dataset["Pout"].values[1, 2]).all())
         self.assertEqual(list(dataset.attrs["sweep1_steps"]), [3, 2])
 
+    def test_the_padding_note_says_what_was_padded(self):
+        cases = [
+            ("sweep_plan.txt", "the frequencies have different step counts (F0 Load Gamma 3, 2)"),
+            ("sweep_plan_older.txt", "the frequencies (or tuners) have different state counts "
+                                     "(Load 3, 2):"),
+            # Three sweeps of 6 points, the file's sweep line announces 9.
+            ("swept_pull.txt", "the sweeps hold 6 of the 9 drive levels the file names:"),
+        ]
+        for name, reason in cases:
+            with self.subTest(file=name):
+                padding = pullfile.read(example(name)).to_xarray().attrs["padding"]
+                self.assertTrue(padding.startswith(reason), padding)
+
     def test_a_bias_sweeps_dimension_is_the_setting_the_file_steps(self):
         # "Swept Iq_out (mA), 6": the quiescent setting, beside the I_out measured under drive.
         dataset = pullfile.read(example("power_vs_bias.txt")).to_xarray()
