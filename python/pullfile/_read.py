@@ -152,6 +152,8 @@ class Data:
         self.quantities = {}
         self.units = {}
         self.waves = []
+        # Names of the quantities the library formed from other columns.
+        self.derived = []
 
     def __len__(self):
         return len(next(iter(self.quantities.values()), ()))
@@ -353,6 +355,49 @@ def _fill_quantities(data, catalog, points, measured=None):
     data.waves = [None] * len(points)
     for k in np.flatnonzero((table["lsnaPairCount"] > 0) & (table["lsnaWaves"] != 0)):
         data.waves[k] = _waves(points[k].lsna)
+    data.derived = _derived_quantities(data.path, data.quantities)
+
+
+# The header tokens of the own columns of the quantities that the library
+# otherwise forms: Gt from Pout and Pin_avail, Gp from Pout and Pin_deliv,
+# Eff from the supply.
+_OWN_COLUMN_TOKENS = {"Gt": b"gt_db", "Gp": b"gp_db", "Eff": b"eff_%"}
+# The carrier-to-intermodulation ratios are never a column of their own.
+_ALWAYS_DERIVED = ("C/I3", "C/I5", "C/I7")
+# What sets a header token off: blanks, commas, tabs, line ends.
+_TOKEN_SEPARATORS = b" \t,\r\n\v\f"
+
+
+def _names_column(text, token):
+    """Whether a line of the lower-case text names the token as a column: set
+    off by separators, on a line whose first character after blanks is a
+    letter (data lines start with a number)."""
+    at = text.find(token)
+    while at >= 0:
+        end = at + len(token)
+        if ((at == 0 or text[at - 1] in _TOKEN_SEPARATORS)
+                and (end == len(text) or text[end] in _TOKEN_SEPARATORS)):
+            line = text[text.rfind(b"\n", 0, at) + 1:end].lstrip(b" \t")
+            if line[:1].isalpha():
+                return True
+            end = text.find(b"\n", end)  # not a header line: on to the next
+            if end < 0:
+                return False
+        at = text.find(token, end)
+    return False
+
+
+def _derived_quantities(path, quantities):
+    """The quantities that the library formed rather than read: a gain or
+    the efficiency that no header line of the file names, and the
+    carrier-to-intermodulation ratios (the tool marks the same)."""
+    derived = [name for name in _ALWAYS_DERIVED if name in quantities]
+    wanted = [name for name in _OWN_COLUMN_TOKENS if name in quantities]
+    if wanted:
+        with open(path, "rb") as stream:
+            text = stream.read().lower()
+        derived += [name for name in wanted if not _names_column(text, _OWN_COLUMN_TOKENS[name])]
+    return [name for name in quantities if name in derived]
 
 
 def _linear_unit(unit):

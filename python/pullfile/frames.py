@@ -4,7 +4,8 @@ to_frame: one row per point, one column per quantity under its catalog
 name, reflection coefficients as complex columns; before the quantities
 come the columns that place a point (a plan's frequency and sweep indices,
 a bias or tone sweep's swept value).  The header fields and the units
-(column name to unit) are in df.attrs.
+(column name to unit) are in df.attrs, and in df.attrs["derived"] the
+quantities that the library formed from other columns rather than read.
 
 to_xarray (sweep plans and swept files): one dimension for the frequency
 and one per sweep level, each quantity a variable with its unit in
@@ -32,7 +33,7 @@ from . import _read
 _POINT_ATTRIBUTES = frozenset({
     "quantities", "units", "waves", "frequency_index", "indices", "measured", "tuner",
     "state", "bias_index", "power_index", "bias_values", "tone_spacing", "sweeps",
-    "frequencies", "power_values", "state_counts",
+    "frequencies", "power_values", "state_counts", "derived",
 })
 # Properties that describe a file and are worth a header field.
 _HEADER_PROPERTIES = ("pulled_side", "pulled_harmonic", "pulled_gamma_name", "bias_name",
@@ -113,6 +114,7 @@ def to_frame(data):
     frame.attrs.update(header_fields(data))
     frame.attrs.update(_plan_attributes(data))
     frame.attrs["units"] = units
+    frame.attrs["derived"] = list(data.derived)
     return frame
 
 
@@ -253,6 +255,8 @@ def to_xarray(data, complex_gamma=False):
     for name, values in data.quantities.items():
         grid = _spread(values, sizes, cells)
         attributes = {"units": data.units[name], "name": name}
+        if name in data.derived:
+            attributes["derived"] = 1
         if grid.dtype.kind == "c" and not complex_gamma:
             for part, take in (("re", np.real), ("im", np.imag)):
                 variables[netcdf_name(f"{name}_{part}")] = (
@@ -270,6 +274,8 @@ def to_xarray(data, complex_gamma=False):
     dataset = xr.Dataset(variables, coords=coordinates)
     dataset.attrs.update(_netcdf_attributes(header_fields(data)))
     dataset.attrs.update(_grid_attributes(data, padding))
+    # One text: a netCDF attribute keeps no list of one or no names.
+    dataset.attrs["derived"] = ", ".join(data.derived)
     return dataset
 
 

@@ -11,8 +11,8 @@ import numpy as np
 import xarray as xr
 
 import pullfile
-from pullfile import frames
-from support import example, example_files
+from pullfile import _read, frames
+from support import DataFile, example, example_files
 
 # Debian's netCDF4 module was built against an older numpy header.
 warnings.filterwarnings("ignore", "numpy.ndarray size changed", RuntimeWarning)
@@ -50,6 +50,33 @@ class Frames(unittest.TestCase):
         self.assertNotIn("ΓSrc", plan.to_frame())
         self.assertNotIn("ΓSrc_re", plan.to_xarray())
         self.assertNotIn("ΓSrc", plan.to_xarray(complex_gamma=True))
+
+    def test_derived_quantities_are_listed_and_kept(self):
+        cases = [("sweep_plan.txt", ["Gp"]),  # no Gp_dB column
+                 ("power_vs_tone_spacing.txt", ["Gt", "C/I3", "C/I5"]),
+                 ("load_pull.txt", [])]
+        for name, derived in cases:
+            with self.subTest(file=name):
+                data = pullfile.read(example(name))
+                frame, dataset = data.to_frame(), data.to_xarray()
+                self.assertEqual(frame.attrs["derived"], derived)
+                self.assertTrue(set(derived) <= set(frame.columns))
+                self.assertEqual(dataset.attrs["derived"], ", ".join(derived))
+                marked = [v.attrs["name"] for v in dataset.data_vars.values()
+                          if v.attrs.get("derived")]
+                self.assertEqual(marked, derived)
+
+    def test_a_gain_is_read_when_a_header_line_names_its_column(self):
+        # The tool's rule: a token set off by blanks, commas or tabs, any case, on a
+        # line that starts with a letter; data and comment lines do not count.
+        cases = [("Freq,Pout_dBm,GT_DB\n", []),
+                 ("  Freq\tGt_dB\n", []),
+                 ("! Gt_dB in the comment\n", ["Gt"]),
+                 ("2.14 Gt_dB\n", ["Gt"]),
+                 ("Freq Gt_dBm\n", ["Gt"])]
+        for line, derived in cases:
+            with self.subTest(line=line), DataFile("Title\n" + line) as path:
+                self.assertEqual(_read._derived_quantities(path, {"Pout": 0, "Gt": 0}), derived)
 
     def test_header_fields_of_each_kind(self):
         cases = [

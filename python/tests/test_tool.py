@@ -75,6 +75,8 @@ class PackageAgreesWithTheTool(unittest.TestCase):
         shown = {q["name"][:-4] for q in exported["quantities"]
                  if q["name"].endswith("_mag") and q.get("catalogIndex", 0) >= 78}
         self.assertEqual(gammas, shown, "reflection coefficients")
+        self.assertEqual(data.derived, [q["name"] for q in exported["quantities"]
+                                        if q.get("derived")], "derived quantities")
 
     @staticmethod
     def value(data, name, row):
