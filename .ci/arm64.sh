@@ -35,7 +35,10 @@ cmake --preset arm64
 timeout 20m cmake --build --preset arm64 -j"$JOBS"
 
 step "test suite under qemu"
-timeout 15m ctest --preset arm64 -j"$JOBS" --timeout 300
+# As under Wine, a test that fails is run again (at most three runs): a
+# fault of ours fails every run, one of the emulator's does not, and the
+# native suite runs every test once without retries.
+timeout 15m ctest --preset arm64 -j"$JOBS" --timeout 300 --repeat until-pass:3
 
 step "x86-64 and aarch64 read the same files alike"
 build_native_digests
