@@ -392,12 +392,44 @@ def _derived_quantities(path, quantities):
     the efficiency that no header line of the file names, and the
     carrier-to-intermodulation ratios (the tool marks the same)."""
     derived = [name for name in _ALWAYS_DERIVED if name in quantities]
-    wanted = [name for name in _OWN_COLUMN_TOKENS if name in quantities]
+    wanted = {name: _OWN_COLUMN_TOKENS[name] for name in _OWN_COLUMN_TOKENS if name in quantities}
     if wanted:
-        with open(path, "rb") as stream:
-            text = stream.read().lower()
-        derived += [name for name in wanted if not _names_column(text, _OWN_COLUMN_TOKENS[name])]
+        named = _columns_named(path, wanted)
+        derived += [name for name in wanted if name not in named]
     return [name for name in quantities if name in derived]
+
+
+def _columns_named(path, wanted):
+    """The names whose token some header line of the file names, the file
+    read in blocks of whole lines (a plan of a million points is 185 MB)
+    and no further than the last token found."""
+    named = set()
+    with open(path, "rb") as stream:
+        for lines in _blocks_of_lines(stream):
+            text = lines.lower()
+            named.update(name for name, token in wanted.items()
+                         if name not in named and _names_column(text, token))
+            if len(named) == len(wanted):
+                break
+    return named
+
+
+def _blocks_of_lines(stream, size=1 << 22):
+    """The stream's bytes in blocks that end at a line end (the last one
+    where the stream ends)."""
+    rest = b""
+    while True:
+        block = stream.read(size)
+        if not block:
+            if rest:
+                yield rest
+            return
+        cut = block.rfind(b"\n") + 1
+        if cut == 0:
+            rest += block
+            continue
+        yield rest + block[:cut]
+        rest = block[cut:]
 
 
 def _linear_unit(unit):

@@ -5,9 +5,9 @@
 // bits: an exact product is exact either way.  Included by
 // portable_math.cpp and portable_math_fused.cpp only, each of which names
 // its variant's namespace in PULLFILE_MATH_VARIANT.
+#include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #include "core/portable_math.h"
 
@@ -98,16 +98,8 @@ double FloorOf(double a) {
 }
 
 // The bits of an IEEE double and the double of given bits.
-std::uint64_t BitsOf(double value) {
-  std::uint64_t bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
-double OfBits(std::uint64_t bits) {
-  double value = 0.0;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
+std::uint64_t BitsOf(double value) { return std::bit_cast<std::uint64_t>(value); }
+double OfBits(std::uint64_t bits) { return std::bit_cast<double>(bits); }
 
 // 2^n for a normal power, -1022 <= n <= 1023.
 double TwoToThe(int n) { return OfBits(std::uint64_t(n + 1023) << 52); }

@@ -1,6 +1,7 @@
 #include "support/fixture.h"
 
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -48,17 +49,9 @@ std::string ExamplePath(std::string_view name) {
   return std::string(PULLFILE_EXAMPLES) + "/" + std::string(name);
 }
 
-std::uint64_t Bits(double value) {
-  std::uint64_t bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
+std::uint64_t Bits(double value) { return std::bit_cast<std::uint64_t>(value); }
 
-double OfBits(std::uint64_t bits) {
-  double value = 0.0;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
+double OfBits(std::uint64_t bits) { return std::bit_cast<double>(bits); }
 
 std::string WithPath(std::string message, const std::string& path) {
   if (const auto at = message.find("%s"); at != std::string::npos) message.replace(at, 2, path);
