@@ -10,13 +10,29 @@ namespace pullfile {
 namespace {
 
 // Helpers take the block in chunks, front to back, the way the reader
-// fills it; one helper per this many bytes of block.
-constexpr std::size_t kChunk = std::size_t(1) << 20;
+// fills it; one helper per this many bytes of block.  Chunks end on 2 MB
+// boundaries: the system keeps the page table of each 2 MB under a lock of
+// its own, and threads working in the same 2 MB wait on each other.
+constexpr std::uintptr_t kTableSpan = std::uintptr_t(2) << 20;
+constexpr std::size_t kProvideChunk = kTableSpan;
+constexpr std::size_t kDiscardChunk = 4 * kTableSpan;
 constexpr std::size_t kBytesPerHelper = std::size_t(16) << 20;
 constexpr std::size_t kMostHelpers = 2;
-constexpr std::uintptr_t kPage = 4096;
 
 }  // namespace
+
+bool ChunkedBlock::Chunk(std::size_t index, char** begin, std::size_t* bytes) const {
+  const auto start = reinterpret_cast<std::uintptr_t>(block_);
+  const std::uintptr_t base = start & ~(kTableSpan - 1);
+  const std::uintptr_t end = start + bytes_;
+  if (index > (end - base) / chunk_) return false;
+  const std::uintptr_t low = std::max(start, base + index * chunk_);
+  const std::uintptr_t high = std::min(end, base + (index + 1) * chunk_);
+  if (high <= low) return false;
+  *begin = reinterpret_cast<char*>(low);
+  *bytes = high - low;
+  return true;
+}
 
 void PageProvider::Start(void* block, std::size_t bytes) {
   Stop();
@@ -30,11 +46,7 @@ void PageProvider::Start(void* block, std::size_t bytes) {
     PopulatePages(block, bytes);
     return;
   }
-  // Chunks start at page boundaries, so that no page falls between two.
-  const auto start = reinterpret_cast<std::uintptr_t>(block);
-  const std::uintptr_t aligned = (start + kPage - 1) & ~(kPage - 1);
-  block_ = reinterpret_cast<char*>(aligned);
-  bytes_ = bytes - (aligned - start);
+  chunks_ = ChunkedBlock(static_cast<char*>(block), bytes, kProvideChunk);
   nextChunk_ = 0;
   stopped_ = false;
   for (; helperCount_ < helpers; ++helperCount_) {
@@ -50,18 +62,43 @@ void PageProvider::Stop() {
   stopped_ = true;
   for (int i = 0; i < helperCount_; ++i) helpers_[i].join();
   helperCount_ = 0;
-  block_ = nullptr;
 }
 
 void PageProvider::ProvideChunks() {
-  for (;;) {
-    const std::size_t offset = nextChunk_.fetch_add(1) * kChunk;
-    if (stopped_ || offset >= bytes_) return;
-    if (!PopulatePages(block_ + offset, std::min(kChunk, bytes_ - offset))) {
+  char* begin = nullptr;
+  std::size_t bytes = 0;
+  while (!stopped_ && chunks_.Chunk(nextChunk_.fetch_add(1), &begin, &bytes)) {
+    if (!PopulatePages(begin, bytes)) {
       stopped_ = true;  // the system cannot: the reader's writes bring them
       return;
     }
   }
+}
+
+void DiscardBeforeRelease(void* block, std::size_t bytes) {
+  if (block == nullptr || bytes < PageProvider::kLargeBlock) return;
+  const int threads = ReadThreads();
+  if (threads < 2) return;  // one thread: freeing alone costs as much
+  const ChunkedBlock chunks(static_cast<char*>(block), bytes, kDiscardChunk);
+  std::atomic<std::size_t> next{0};
+  const auto discard = [&] {
+    char* begin = nullptr;
+    std::size_t length = 0;
+    while (chunks.Chunk(next.fetch_add(1), &begin, &length)) {
+      if (!DiscardPages(begin, length)) return;  // freeing gives them back
+    }
+  };
+  std::thread helpers[kMaxReadThreads - 1];
+  int started = 0;
+  for (; started < threads - 1; ++started) {
+    try {
+      helpers[started] = std::thread(discard);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  discard();
+  for (int i = 0; i < started; ++i) helpers[i].join();
 }
 
 }  // namespace pullfile

@@ -15,6 +15,22 @@
 
 namespace pullfile {
 
+// A block cut into chunks that end on the given boundaries (a multiple of
+// 2 MB), the first and last chunk clipped to the block.
+class ChunkedBlock {
+ public:
+  ChunkedBlock() = default;
+  ChunkedBlock(char* block, std::size_t bytes, std::size_t chunk)
+      : block_(block), bytes_(bytes), chunk_(chunk) {}
+  // The index-th chunk; false past the last one.
+  bool Chunk(std::size_t index, char** begin, std::size_t* bytes) const;
+
+ private:
+  char* block_ = nullptr;
+  std::size_t bytes_ = 0;
+  std::size_t chunk_ = 1;
+};
+
 class PageProvider {
  public:
   // Blocks below this size take their pages as they are written.
@@ -38,10 +54,16 @@ class PageProvider {
 
   std::thread helpers_[kMaxReadThreads - 1];
   int helperCount_ = 0;
-  char* block_ = nullptr;
-  std::size_t bytes_ = 0;
+  ChunkedBlock chunks_;
   std::atomic<std::size_t> nextChunk_{0};
   std::atomic<bool> stopped_{false};
 };
+
+// Before a large block is freed: its pages given back to the system by the
+// threads a read may use, joined before the call returns.  Freeing a block
+// of hundreds of megabytes costs a single thread about as much as reading
+// the file; shared out, a fraction of it.  Does nothing to small blocks, or
+// with one thread.
+void DiscardBeforeRelease(void* block, std::size_t bytes);
 
 }  // namespace pullfile

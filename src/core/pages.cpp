@@ -37,6 +37,13 @@ bool PopulatePages(void* begin, std::size_t bytes) {
   return madvise(first, length, MADV_POPULATE_WRITE) == 0;
 }
 
+bool DiscardPages(void* begin, std::size_t bytes) {
+  void* first = nullptr;
+  std::size_t length = 0;
+  if (!InnerPages(begin, bytes, &first, &length)) return true;
+  return madvise(first, length, MADV_DONTNEED) == 0;
+}
+
 void AdviseHugePages(void* begin, std::size_t bytes) {
   void* first = nullptr;
   std::size_t length = 0;
@@ -50,6 +57,7 @@ void AdviseHugePages(void* begin, std::size_t bytes) {
 namespace pullfile {
 
 bool PopulatePages(void*, std::size_t) { return false; }
+bool DiscardPages(void*, std::size_t) { return false; }
 void AdviseHugePages(void*, std::size_t) {}
 
 }  // namespace pullfile

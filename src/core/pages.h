@@ -14,6 +14,13 @@ namespace pullfile {
 // done, and later calls fail likewise).
 bool PopulatePages(void* begin, std::size_t bytes);
 
+// Gives the whole pages inside [begin, begin + bytes) back to the system
+// while the block stays mapped; they read as zero if touched again.  For a
+// block about to be freed: freeing then only unmaps an empty range, and
+// several threads can give back parts of one block at once, which a single
+// unmap cannot.  False when the system cannot.
+bool DiscardPages(void* begin, std::size_t bytes);
+
 // Asks for transparent huge pages behind the whole 2 MB pages of the range
 // (where the system has them).
 void AdviseHugePages(void* begin, std::size_t bytes);

@@ -19,6 +19,7 @@
 //   wave data of each point (optional)
 #include "fixed_pull/fixed_pull.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/catalog.h"
@@ -366,6 +367,8 @@ int16_t ReadFixedPull(const InputSource& source, const ParameterCatalog& catalog
 int16_t ReleaseFixedPullData(FixedPullData* data) {
   if (data->points != nullptr) {
     for (int k = 0; k < data->pointCount; ++k) FreeLsnaData(&data->points[k].lsna);
+    DiscardBeforeRelease(
+        data->points, std::size_t(std::max<int16_t>(data->pointCount, 0)) * sizeof(MeasuredPoint));
     ReleaseArray(data->points);
   }
   data->pointCount = 0;

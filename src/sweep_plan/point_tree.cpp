@@ -4,6 +4,7 @@
 
 #include "core/lsna.h"
 #include "core/memory.h"
+#include "core/page_provider.h"
 
 namespace pullfile {
 namespace {
@@ -117,6 +118,7 @@ void ReleaseArrays(SweepPlanData* data) {
                      head->pointCount;
       for (std::uint64_t k = 0; k < head->pointCount; ++k) FreeLsnaData(&points[k].lsna);
     }
+    DiscardBeforeRelease(head, std::size_t(head->bytes));
     ReleaseBlock(head);
     data->points = nullptr;
   }

@@ -1,0 +1,75 @@
+// Large blocks are handed to the system in chunks on several threads: the
+// chunks must cover the block exactly, and giving pages back before a
+// release must never reach a byte outside the block.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include "core/page_provider.h"
+
+namespace pullfile {
+namespace {
+
+constexpr std::uintptr_t kTwoMiB = std::uintptr_t(2) << 20;
+
+char* At(std::uintptr_t address) { return reinterpret_cast<char*>(address); }
+
+TEST(ChunkedBlock, ChunksCoverTheBlockAndEndOnTableBoundaries) {
+  struct Case {
+    std::uintptr_t start;
+    std::size_t bytes;
+    std::size_t chunk;
+  };
+  const std::uintptr_t base = 64 * kTwoMiB;
+  const Case cases[] = {
+      {base, 4 * kTwoMiB, kTwoMiB},                     // aligned, whole chunks
+      {base + 16, 4 * kTwoMiB, kTwoMiB},                // a heap block's start
+      {base + kTwoMiB - 16, 100, kTwoMiB},              // straddles one boundary
+      {base + 4096, 3 * kTwoMiB + 12345, 4 * kTwoMiB},  // one clipped chunk
+      {base + 777, 41 * kTwoMiB + 3, 4 * kTwoMiB},      // many, clipped at both ends
+      {base + 5, 1, kTwoMiB},                           // one byte
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "start +" << (c.start - base) << ", " << c.bytes
+                                    << " bytes, chunk " << c.chunk);
+    const ChunkedBlock chunks(At(c.start), c.bytes, c.chunk);
+    std::uintptr_t expected = c.start;
+    char* begin = nullptr;
+    std::size_t bytes = 0;
+    std::size_t index = 0;
+    for (; chunks.Chunk(index, &begin, &bytes); ++index) {
+      const auto low = reinterpret_cast<std::uintptr_t>(begin);
+      ASSERT_EQ(low, expected) << "chunk " << index;
+      ASSERT_GT(bytes, 0u);
+      ASSERT_LE(bytes, c.chunk);
+      expected = low + bytes;
+      if (expected != c.start + c.bytes) {
+        EXPECT_EQ(expected % kTwoMiB, 0u) << "chunk " << index;
+      }
+    }
+    EXPECT_EQ(expected, c.start + c.bytes);
+    EXPECT_FALSE(chunks.Chunk(index + 1, &begin, &bytes));
+    EXPECT_FALSE(chunks.Chunk(SIZE_MAX, &begin, &bytes));
+  }
+}
+
+TEST(DiscardBeforeRelease, LeavesEveryByteOutsideTheBlockAlone) {
+  // A block that starts and ends inside pages of its neighbours.
+  constexpr std::size_t kArena = std::size_t(24) << 20;
+  constexpr std::size_t kLead = 4096 * 3 + 100;
+  constexpr std::size_t kBlock = (std::size_t(17) << 20) + 4000;
+  auto arena = std::make_unique<unsigned char[]>(kArena);
+  std::memset(arena.get(), 0xA5, kArena);
+  DiscardBeforeRelease(arena.get() + kLead, kBlock);
+  for (std::size_t k = 0; k < kLead; ++k) ASSERT_EQ(arena[k], 0xA5) << k;
+  for (std::size_t k = kLead + kBlock; k < kArena; ++k) ASSERT_EQ(arena[k], 0xA5) << k;
+  // Inside, a byte is either kept or given back (zero), never anything else.
+  for (std::size_t k = kLead; k < kLead + kBlock; ++k) {
+    ASSERT_TRUE(arena[k] == 0xA5 || arena[k] == 0) << k;
+  }
+}
+
+}  // namespace
+}  // namespace pullfile
