@@ -3,6 +3,8 @@
 // release must never reach a byte outside the block.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -56,19 +58,24 @@ TEST(ChunkedBlock, ChunksCoverTheBlockAndEndOnTableBoundaries) {
 }
 
 TEST(DiscardBeforeRelease, LeavesEveryByteOutsideTheBlockAlone) {
-  // A block that starts and ends inside pages of its neighbours.
-  constexpr std::size_t kArena = std::size_t(24) << 20;
+  // A block large enough to be given back, starting and ending inside pages
+  // of its neighbours.
+  constexpr std::size_t kArena = std::size_t(40) << 20;
   constexpr std::size_t kLead = 4096 * 3 + 100;
-  constexpr std::size_t kBlock = (std::size_t(17) << 20) + 4000;
+  constexpr std::size_t kBlock = (std::size_t(33) << 20) + 4000;
+  constexpr unsigned char kFill = 0xA5;
   auto arena = std::make_unique<unsigned char[]>(kArena);
-  std::memset(arena.get(), 0xA5, kArena);
+  std::memset(arena.get(), kFill, kArena);
   DiscardBeforeRelease(arena.get() + kLead, kBlock);
-  for (std::size_t k = 0; k < kLead; ++k) ASSERT_EQ(arena[k], 0xA5) << k;
-  for (std::size_t k = kLead + kBlock; k < kArena; ++k) ASSERT_EQ(arena[k], 0xA5) << k;
+  const unsigned char* begin = arena.get();
+  const unsigned char* end = begin + kArena;
+  const auto changed = [](unsigned char byte) { return byte != kFill; };
+  EXPECT_EQ(std::find_if(begin, begin + kLead, changed) - begin, std::ptrdiff_t(kLead));
+  EXPECT_EQ(std::find_if(begin + kLead + kBlock, end, changed) - begin, std::ptrdiff_t(kArena));
   // Inside, a byte is either kept or given back (zero), never anything else.
-  for (std::size_t k = kLead; k < kLead + kBlock; ++k) {
-    ASSERT_TRUE(arena[k] == 0xA5 || arena[k] == 0) << k;
-  }
+  const auto neither = [](unsigned char byte) { return byte != kFill && byte != 0; };
+  EXPECT_EQ(std::find_if(begin + kLead, begin + kLead + kBlock, neither) - begin,
+            std::ptrdiff_t(kLead + kBlock));
 }
 
 }  // namespace

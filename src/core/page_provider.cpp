@@ -18,6 +18,11 @@ constexpr std::size_t kProvideChunk = kTableSpan;
 constexpr std::size_t kDiscardChunk = 4 * kTableSpan;
 constexpr std::size_t kBytesPerHelper = std::size_t(16) << 20;
 constexpr std::size_t kMostHelpers = 2;
+// Smaller blocks may stay with the C library for its next allocation, with
+// their pages: giving those back would only make the next read fault them
+// in again.  Blocks above this size it maps on their own, and unmaps when
+// they are freed.
+constexpr std::size_t kDiscardFrom = std::size_t(32) << 20;
 
 }  // namespace
 
@@ -76,7 +81,7 @@ void PageProvider::ProvideChunks() {
 }
 
 void DiscardBeforeRelease(void* block, std::size_t bytes) {
-  if (block == nullptr || bytes < PageProvider::kLargeBlock) return;
+  if (block == nullptr || bytes < kDiscardFrom) return;
   const int threads = ReadThreads();
   if (threads < 2) return;  // one thread: freeing alone costs as much
   const ChunkedBlock chunks(static_cast<char*>(block), bytes, kDiscardChunk);

@@ -62,8 +62,8 @@ class PageProvider {
 // Before a large block is freed: its pages given back to the system by the
 // threads a read may use, joined before the call returns.  Freeing a block
 // of hundreds of megabytes costs a single thread about as much as reading
-// the file; shared out, a fraction of it.  Does nothing to small blocks, or
-// with one thread.
+// the file; shared out, a fraction of it.  Does nothing to blocks below
+// 32 MB, or with one thread.
 void DiscardBeforeRelease(void* block, std::size_t bytes);
 
 }  // namespace pullfile
