@@ -232,7 +232,7 @@ class CurrentPlanReader : private PointLineParser {
   }
 
   int16_t ReadBlocks() {
-    parallel_ = TreeBlockOf(data_).points >= ParallelPointLines::kParallelFrom &&
+    parallel_ = ParallelPointLines::Pays(TreeBlockOf(data_).points, input_.file().Size()) &&
                 lines_.Start(ReadThreads(), input_.budget());
     const int n = data_.frequencyCount;
     for (int f = 0; f < n; ++f) {

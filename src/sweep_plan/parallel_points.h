@@ -42,8 +42,15 @@ class PointLineParser {
 
 class ParallelPointLines {
  public:
-  // Plans of fewer points are read by the calling thread alone.
-  static constexpr std::uint64_t kParallelFrom = 50000;
+  // Whether a plan's points are worth the helpers: a few thousand point
+  // lines, and a quarter of a megabyte of file to parse.  Below that,
+  // starting the helpers costs more than they save; above, a read of
+  // 10,000 points takes half the time it takes one thread.
+  static constexpr std::uint64_t kParallelFrom = 2000;
+  static constexpr std::uint64_t kParallelFileBytes = 256 << 10;
+  static bool Pays(std::uint64_t points, std::uint64_t fileBytes) {
+    return points >= kParallelFrom && fileBytes >= kParallelFileBytes;
+  }
 
   explicit ParallelPointLines(const PointLineParser& parser) : parser_(parser) {}
   ParallelPointLines(const ParallelPointLines&) = delete;
@@ -68,7 +75,7 @@ class ParallelPointLines {
   struct Batch;
   struct Shared;
   static constexpr int kBatches = 4 * kMaxReadThreads;
-  static constexpr int kBlocks = 4;  // blocks whose lines may wait at once
+  static constexpr int kBlocks = 16;  // blocks whose lines may wait at once
 
   void Submit();
   bool TakeReady(int* batch);  // with mutex_ held
