@@ -16,7 +16,7 @@ namespace {
 constexpr std::uintptr_t kTableSpan = std::uintptr_t(2) << 20;
 constexpr std::size_t kProvideChunk = kTableSpan;
 constexpr std::size_t kDiscardChunk = 4 * kTableSpan;
-constexpr std::size_t kBytesPerHelper = std::size_t(16) << 20;
+constexpr std::size_t kBytesPerHelper = std::size_t(4) << 20;
 constexpr std::size_t kMostHelpers = 2;
 // Smaller blocks may stay with the C library for its next allocation, with
 // their pages: giving those back would only make the next read fault them
