@@ -5,8 +5,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <string>
 
+#include "core/char_class.h"
 #include "core/text.h"
 
 namespace pullfile {
@@ -79,6 +81,41 @@ TEST(FindToken, TableOfCases) {
   for (const FindCase& c : cases) {
     EXPECT_EQ(Offset(c.text, FindToken(c.text, c.pattern)), c.expected)
         << "'" << c.text << "' / '" << c.pattern << "'";
+  }
+}
+
+// The token search as the format defines it: split the line into maximal
+// runs of non-delimiters and compare each with the name, ignoring case.
+const char* TokenByTokens(const char* text, const char* name) {
+  const char* end = text + std::strlen(text);
+  if (end - text >= 2 && end[-2] == '\r' && end[-1] == '\n') end -= 2;
+  const std::size_t nameLength = std::strlen(name);
+  for (const char* p = text; p < end;) {
+    while (p < end && IsTokenDelimiter(*p)) ++p;
+    const char* tokenEnd = p;
+    while (tokenEnd < end && !IsTokenDelimiter(*tokenEnd)) ++tokenEnd;
+    bool same = tokenEnd > p && std::size_t(tokenEnd - p) == nameLength;
+    for (std::size_t i = 0; same && i < nameLength; ++i) same = ToUpper(p[i]) == ToUpper(name[i]);
+    if (same) return p;
+    p = tokenEnd;
+  }
+  return nullptr;
+}
+
+// Random lines over the characters that matter (delimiters, CR, both cases,
+// overlapping repeats) against the split-and-compare search.
+TEST(FindToken, SameAsSplittingTheLineIntoTokens) {
+  const char alphabet[] = {'a', 'A', 'b', 'B', ' ', ',', '\t', '\n', '\r', ';', '_'};
+  const char* names[] = {"a", "ab", "AB", "aba", "b\r", "a_b", "\r", "a b", "", "aa"};
+  std::mt19937 random(20261226);
+  for (int round = 0; round < 20000; ++round) {
+    std::string line(random() % 12, ' ');
+    for (char& c : line) c = alphabet[random() % sizeof alphabet];
+    if (random() % 4 == 0) line += "\r\n";
+    for (const char* name : names) {
+      ASSERT_EQ(FindToken(line.c_str(), name), TokenByTokens(line.c_str(), name))
+          << "'" << line << "' / '" << name << "'";
+    }
   }
 }
 

@@ -8,19 +8,6 @@
 #include "core/scan.h"
 
 namespace pullfile {
-namespace {
-
-// Case-insensitive comparison of the token [begin, end) with the whole of
-// name.
-bool TokenEquals(const char* begin, const char* end, const char* name) {
-  for (; begin < end; ++begin, ++name) {
-    if (*name == '\0' || ToUpper(*name) != ToUpper(*begin)) return false;
-  }
-  return *name == '\0';
-}
-
-}  // namespace
-
 const char* FindNoCase(const char* text, const char* pattern) {
   if (*pattern == '\0') return text;
   // The readers look for keywords in every line, and most lines (data
@@ -40,6 +27,9 @@ const char* FindNoCase(const char* text, const char* pattern) {
 }
 
 const char* FindToken(const char* text, const char* name) {
+  // A token holds no delimiter, so a name with one is never a token.
+  const std::size_t nameLength = std::strlen(name);
+  if (nameLength == 0 || std::strpbrk(name, " ,\t\n") != nullptr) return nullptr;
   const std::size_t length = std::strlen(text);
   const char* end = text + length;
   // A line that still ends in CR LF ends before the CR; any other CR is a
@@ -47,13 +37,13 @@ const char* FindToken(const char* text, const char* name) {
   if (length >= 2 && text[length - 2] == '\r' && text[length - 1] == '\n') {
     end = text + length - 2;
   }
-  const char* p = text;
-  while (p < end) {
-    while (p < end && IsTokenDelimiter(*p)) ++p;
-    const char* tokenEnd = p;
-    while (tokenEnd < end && !IsTokenDelimiter(*tokenEnd)) ++tokenEnd;
-    if (tokenEnd > p && TokenEquals(p, tokenEnd, name)) return p;
-    p = tokenEnd;
+  // The name where it stands as a whole token: found by the span search
+  // of FindNoCase, then held to delimiters (or the ends) on both sides.
+  for (const char* at = FindNoCase(text, name); at != nullptr && at + nameLength <= end;
+       at = FindNoCase(at + 1, name)) {
+    const bool starts = at == text || IsTokenDelimiter(at[-1]);
+    const bool ends = at + nameLength == end || IsTokenDelimiter(at[nameLength]);
+    if (starts && ends) return at;
   }
   return nullptr;
 }
