@@ -208,6 +208,11 @@ class CurrentPlanReader : private PointLineParser {
   bool BuildTree() {
     if (BuildPointTree(&data_, steps_, input_.budget()) != 0) return OutOfMemory();
     const TreeBlock block = TreeBlockOf(data_);
+    // The parsing helpers start before the pages are asked for: a new
+    // thread's stack is mapped into the process, which waits while a
+    // request for pages holds the process's map.
+    parallel_ = ParallelPointLines::Pays(block.points, input_.file().Size()) &&
+                lines_.Start(ReadThreads(), input_.budget());
     pages_.Start(block.begin, block.bytes);
     return true;
   }
@@ -232,8 +237,6 @@ class CurrentPlanReader : private PointLineParser {
   }
 
   int16_t ReadBlocks() {
-    parallel_ = ParallelPointLines::Pays(TreeBlockOf(data_).points, input_.file().Size()) &&
-                lines_.Start(ReadThreads(), input_.budget());
     const int n = data_.frequencyCount;
     for (int f = 0; f < n; ++f) {
       if (!ReadBlockHead(f)) return 1;
