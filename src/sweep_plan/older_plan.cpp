@@ -18,6 +18,9 @@
 //                     sweep: three lines not interpreted, "Points = 5", the gamma
 //                     line "(0.10 0.20) (0.30 -0.40)" of the present tuners,
 //                     column header, data lines; then the points' wave data
+//
+// A block's points start from its gamma line: each data line writes its
+// values over the point of the line before.
 
 #include <cstring>
 
@@ -31,7 +34,9 @@
 #include "core/scan.h"
 #include "core/text.h"
 #include "core/text_file.h"
+#include "core/threads.h"
 #include "sweep_plan/old_plan_arrays.h"
+#include "sweep_plan/parallel_points.h"
 #include "sweep_plan/plan_lines.h"
 #include "sweep_plan/sweep_plan.h"
 
@@ -53,7 +58,17 @@ struct SweepRange {
   double stop = 0.0;
 };
 
-class OlderPlanReader {
+// The points the record has room for: powerCount per state and bias value.
+std::uint64_t PointCapacity(const SweepPlanDataOld& data) {
+  std::uint64_t states = 0;
+  for (int t = 0; t < PULLFILE_TUNERS; ++t) {
+    if (!IsSelected(data, t)) continue;
+    for (int f = 0; f < data.frequencyCount; ++f) states += std::uint64_t(data.stateCounts[t][f]);
+  }
+  return states * std::uint64_t(data.biasCount) * std::uint64_t(data.powerCount);
+}
+
+class OlderPlanReader : private PointLineParser {
  public:
   OlderPlanReader(LineInput& input, const ParameterCatalog& catalog, SweepPlanDataOld* data)
       : input_(input), catalog_(catalog), data_(*data) {}
@@ -63,6 +78,7 @@ class OlderPlanReader {
     input_.StartAfterTitle(kLineLimit);
     // A failed read holds nothing: the host has nothing to release.
     const int16_t status = ReadPlan();
+    lines_.Finish();
     pages_.Stop();
     if (status != 0) ReleaseAfterFailure(&data_);
     return status;
@@ -85,6 +101,8 @@ class OlderPlanReader {
     }
     const PointSpan span = PointArraysSpan(data_);
     pages_.Start(span.begin, span.bytes);
+    parallel_ = PointCapacity(data_) >= ParallelPointLines::kParallelFrom &&
+                lines_.Start(ReadThreads(), input_.budget());
     return ReadBlocks();
   }
 
@@ -234,8 +252,8 @@ class OlderPlanReader {
 
   int16_t ReadStateBlocks(int t, int f, int s) {
     for (int b = 0; b < data_.biasCount; ++b) {
-      switch (
-          ReadPlanBlock(input_, int16_t(t), int16_t(f), int16_t(s), int16_t(b), &data_, &blocks_)) {
+      switch (ReadPlanBlock(input_, int16_t(t), int16_t(f), int16_t(s), int16_t(b), &data_,
+                            &blocks_, parallel_ ? &lines_ : nullptr)) {
         case BlockStatus::kMalformed:
           Malformed(input_);
           return 1;
@@ -251,6 +269,8 @@ class OlderPlanReader {
         case BlockStatus::kRead:
           break;
       }
+      // The wave data goes into points whose lines must be parsed.
+      if (parallel_ && lsna_.pairCount > 0) lines_.Finish();
       const int16_t status =
           ReadWaveData(input_, lsna_, data_.frequencies[f], data_.points[t][f][s][b],
                        data_.pointCounts[t][f][s][b], &fileEnded_);
@@ -260,6 +280,13 @@ class OlderPlanReader {
     return kGoOn;
   }
 
+  // A large plan's data lines are parsed by a pool of threads.
+  void ParsePointLine(const char* line, const BlockColumns& columns, MeasuredPoint& point,
+                      Conversions& conversions) const override {
+    ParseDataLine(columns.catalog, columns.map, line, &point, conversions);
+    MarkMeasured(point, columns.sourcePairs, columns.loadPairs, columns.frequency);
+  }
+
   LineInput& input_;
   const ParameterCatalog& catalog_;
   SweepPlanDataOld& data_;
@@ -267,6 +294,8 @@ class OlderPlanReader {
   LsnaHeader lsna_;
   bool fileEnded_ = false;
   PlanBlockState blocks_;
+  bool parallel_ = false;
+  ParallelPointLines lines_{*this, ParallelPointLines::Points::kCarried};
 };
 
 }  // namespace
@@ -292,7 +321,8 @@ void MapBlockHeader(SweepPlanDataOld& data, PlanBlockState& state) {
 }  // namespace
 
 BlockStatus ReadPlanBlock(LineInput& input, int16_t tuner, int16_t frequency, int16_t state,
-                          int16_t bias, SweepPlanDataOld* dataOld, PlanBlockState* blockState) {
+                          int16_t bias, SweepPlanDataOld* dataOld, PlanBlockState* blockState,
+                          ParallelPointLines* lines) {
   SweepPlanDataOld& data = *dataOld;
   LineBuffer& line = blockState->line;
   for (int k = 0; k < 4; ++k) {
@@ -316,15 +346,26 @@ BlockStatus ReadPlanBlock(LineInput& input, int16_t tuner, int16_t frequency, in
   if (!input.file().ReadLine(line, kLineLimit)) return BlockStatus::kMalformed;
   MapBlockHeader(data, *blockState);
   const ColumnMap& map = blockState->map;
+  const double blockFrequency = data.frequencies[frequency];
+  if (lines != nullptr) {
+    BlockColumns& columns = lines->BeginBlock();
+    columns.catalog = data.catalog;
+    columns.map = map;
+    columns.sourcePairs = sourceCount;
+    columns.loadPairs = loadCount;
+    columns.frequency = blockFrequency;
+    columns.start = working;
+  }
 
   MeasuredPoint* points = data.points[tuner][frequency][state][bias];
   for (int i = 0; i < count; ++i) {
     if (!input.file().ReadLine(line, kLineLimit)) return BlockStatus::kFileEnded;
+    if (lines != nullptr) {
+      lines->Add(line.text, line.length, &points[i]);
+      continue;
+    }
     ParseDataLine(data.catalog, map, line.c_str(), &working, blockState->conversions);
-    working.valid = 1;
-    working.sourceGammaCount = sourceCount;
-    working.loadGammaCount = loadCount;
-    working.freq = data.frequencies[frequency];
+    MarkMeasured(working, sourceCount, loadCount, blockFrequency);
     points[i] = working;
   }
   return BlockStatus::kRead;

@@ -2,9 +2,19 @@
 // thread reads every line as before (so line splitting, the end of the
 // file and every structural error are found in file order, as a single
 // thread finds them) and hands each point line, copied, to a pool that
-// parses it into its point.  Parsing a point line depends only on the
-// line and on its block's columns, of which the pool keeps a copy for as
-// long as lines of that block wait, and writes only its own point.
+// parses it into its point.  The pool keeps a copy of a block's columns
+// for as long as lines of that block wait.
+//
+// In the current layout a point depends only on its line and its block's
+// columns.  In the older layout and the swept pull a point is the point
+// before it with what its line supplies written over it (a value that
+// does not scan leaves the one before), so the lines of a block are
+// parsed in order from the block's start point.  A batch that continues a
+// block while the batch before it is not yet final starts from a guess:
+// the last point its thread parsed in that block, or the block's start
+// point.  Once the batch before is final the batch's lines are parsed
+// again from its true end, in file order, until a point comes out as the
+// guess gave it; every later point then is as one thread gives it.
 #pragma once
 
 #include <condition_variable>
@@ -27,14 +37,25 @@ struct BlockColumns {
   ColumnMap map;
   int16_t sourcePairs = 0;
   int16_t loadPairs = 0;
+  // Layouts whose point carries over from line to line: the point the
+  // block's first line starts from, and the frequency of its points.
+  MeasuredPoint start{};
+  double frequency = 0.0;
 };
 
 // Parses one point line into its point; called from several threads at
-// once, each with conversions of its own.
+// once, each with conversions of its own.  The point is still zero, or,
+// where points carry over, the point of the line before.
 class PointLineParser {
  public:
   virtual void ParsePointLine(const char* line, const BlockColumns& columns, MeasuredPoint& point,
                               Conversions& conversions) const = 0;
+  // A line without a point of its own that changes the point carried to
+  // the next line (the coefficients line of a swept pull's next sweep).
+  virtual void ParseCarriedLine(const char* line, MeasuredPoint& point) const {
+    (void)line;
+    (void)point;
+  }
 
  protected:
   ~PointLineParser() = default;
@@ -52,7 +73,11 @@ class ParallelPointLines {
     return points >= kParallelFrom && fileBytes >= kParallelFileBytes;
   }
 
-  explicit ParallelPointLines(const PointLineParser& parser) : parser_(parser) {}
+  // Whether a point depends on the point of the line before.
+  enum class Points : std::uint8_t { kOwnLine, kCarried };
+
+  explicit ParallelPointLines(const PointLineParser& parser, Points points = Points::kOwnLine)
+      : parser_(parser), carried_(points == Points::kCarried) {}
   ParallelPointLines(const ParallelPointLines&) = delete;
   ParallelPointLines& operator=(const ParallelPointLines&) = delete;
   // Waits for the helpers to end.
@@ -64,9 +89,12 @@ class ParallelPointLines {
   bool Start(int threads, AllocationBudget& budget);
 
   // The columns for the lines of the next block, for the caller to fill
-  // before the block's first Add.
+  // before the block's first Add.  Where points carry over, the block's
+  // first line starts from the columns' start point, and every later line
+  // from the point of the line before, whatever blocks are begun.
   BlockColumns& BeginBlock();
-  // Queues one point line (text of length bytes) for its point.
+  // Queues one point line (text of length bytes) for its point; where
+  // points carry over, a null point queues a carried line.
   void Add(const char* text, std::size_t length, MeasuredPoint* point);
   // Returns when every queued line is parsed; the calling thread helps.
   void Finish();
@@ -74,6 +102,12 @@ class ParallelPointLines {
  private:
   struct Batch;
   struct Shared;
+  // What one thread last parsed where points carry over: its guess for a
+  // batch that continues the same block.
+  struct Carry {
+    MeasuredPoint end{};
+    std::uint64_t block = 0;  // 0: nothing parsed yet
+  };
   static constexpr int kBatches = 4 * kMaxReadThreads;
   static constexpr int kBlocks = 16;  // blocks whose lines may wait at once
 
@@ -81,12 +115,24 @@ class ParallelPointLines {
   bool TakeReady(int* batch);  // with mutex_ held
   // Parses a ready batch in this thread; false when none is ready.
   bool ParseOneReady(std::unique_lock<std::mutex>& lock);
-  void ParseBatch(int batch, Conversions& conversions);
+  void ParseBatch(int batch, Conversions& conversions, Carry& carry);
+  void ParseCarried(int batch, Conversions& conversions, Carry& carry);
+  // With mutex_ held: a batch's lines are parsed.
+  void Parsed(int batch, std::unique_lock<std::mutex>& lock, Conversions& conversions);
+  // With mutex_ held: where points carry over, chooses where a batch just
+  // taken starts.
+  void ChooseStart(int batch);
+  // With mutex_ held, where points carry over: makes the parsed batches
+  // that follow the final ones final, in file order, one thread at a time.
+  void SettleInOrder(std::unique_lock<std::mutex>& lock, Conversions& conversions);
+  void Settle(int batch, Conversions& conversions);
   void BatchDone(int batch);  // with mutex_ held
   void Work();
 
   const PointLineParser& parser_;
+  const bool carried_;
   Conversions callerConversions_;  // for the batches the calling thread parses
+  Carry callerCarry_;
   Shared* shared_ = nullptr;
   int current_ = -1;  // the batch being filled, or -1
   int block_ = 0;     // the columns of the lines being added
@@ -99,6 +145,17 @@ class ParallelPointLines {
   int readyCount_ = 0;
   int parsing_ = 0;
   int pending_[kBlocks] = {};
+  // Where points carry over: the blocks begun (the serial of the last),
+  // whether the next batch is its block's first, batches by their place
+  // in the file (the first not final at final_), the point the final
+  // ones end with, and whether a thread is settling batches.
+  std::uint64_t blockSerial_ = 0;
+  bool blockBegins_ = false;
+  std::uint64_t nextSequence_ = 0;
+  std::uint64_t final_ = 0;
+  int bySequence_[kBatches] = {};
+  MeasuredPoint finalEnd_{};
+  bool settling_ = false;
   bool stopping_ = false;
   std::mutex mutex_;
   std::condition_variable workReady_;

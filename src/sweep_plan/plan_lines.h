@@ -49,6 +49,17 @@ DecimalText FixedDecimals(double value);
 [[nodiscard]] bool ReadTunerGammas(const char* line, const SweepPlanDataOld& data,
                                    MeasuredPoint* point);
 
+// What a data line of the older layout or the swept pull leaves on the
+// point it was parsed over, besides its values: measured, the coefficient
+// counts of the tuners present, the frequency of its block.
+inline void MarkMeasured(MeasuredPoint& point, int16_t sourceCount, int16_t loadCount,
+                         double frequency) {
+  point.valid = 1;
+  point.sourceGammaCount = sourceCount;
+  point.loadGammaCount = loadCount;
+  point.freq = frequency;
+}
+
 // The user block of the older layout and of the swept pull: "User 2",
 // then "User names: Vg Temp" and "User units: V C" when the count is at
 // least 1.  The count stands in the catalog as the file gives it; below 1

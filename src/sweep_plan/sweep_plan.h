@@ -12,6 +12,8 @@
 
 namespace pullfile {
 
+class ParallelPointLines;
+
 // Opens the file once and reads its title: the current layout when the
 // title announces it, else the older layout when the title announces
 // that, else a swept pull.  *planLayout is 0 or 3 to say which record
@@ -95,10 +97,11 @@ struct PlanBlockState {
   Conversions conversions;
 };
 
-// One power sweep block of an older plan into points[t][f][s][b].
+// One power sweep block of an older plan into points[t][f][s][b]; its
+// data lines go to lines when it is not null, to be parsed there.
 [[nodiscard]] BlockStatus ReadPlanBlock(LineInput& input, int16_t tuner, int16_t frequency,
                                         int16_t state, int16_t bias, SweepPlanDataOld* dataOld,
-                                        PlanBlockState* blockState);
+                                        PlanBlockState* blockState, ParallelPointLines* lines);
 
 // Frees every array of the record and its points' wave data, and empties
 // the counts; harmless on an empty record and twice.  Always 0.

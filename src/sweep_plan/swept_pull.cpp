@@ -17,6 +17,9 @@
 //   "Number of sweeps: 3"            the count at position 18
 //   per sweep: lines up to "Gamma_dut (0.10 0.20) (0.30 0.40)" (one pair per
 //   present tuner), "Points = 5", column header, the data lines
+//
+// One point carries through the file: each gamma line and each data line
+// writes what it supplies over it, and each data line's point is a copy.
 
 #include "core/data_line.h"
 #include "core/error_text.h"
@@ -26,7 +29,9 @@
 #include "core/scan.h"
 #include "core/text.h"
 #include "core/text_file.h"
+#include "core/threads.h"
 #include "sweep_plan/old_plan_arrays.h"
+#include "sweep_plan/parallel_points.h"
 #include "sweep_plan/plan_lines.h"
 #include "sweep_plan/sweep_plan.h"
 
@@ -37,7 +42,7 @@ constexpr std::size_t kLongLine = 1001;  // at most 1000 characters
 constexpr std::size_t kShortLine = 200;  // at most 199
 constexpr std::size_t kDataLine = 500;   // at most 499
 
-class SweptPullReader {
+class SweptPullReader : private PointLineParser {
  public:
   SweptPullReader(LineInput& input, const ParameterCatalog& catalog, const TunerNames& names,
                   SweepPlanDataOld* data)
@@ -52,6 +57,7 @@ class SweptPullReader {
     input_.StartAfterTitle(kLongLine);
     // A failed read holds nothing: the host has nothing to release.
     const int16_t status = ReadPull();
+    lines_.Finish();
     pages_.Stop();
     if (status != 0) ReleaseAfterFailure(&data_);
     return status;
@@ -194,25 +200,35 @@ class SweptPullReader {
   }
 
   // The working point carries the coefficients from sweep to sweep: it is
-  // cleared once, before the first.
+  // cleared once, before the first.  A large pull's lines from the first
+  // data line on are parsed by a pool of threads, in the same order.
   int16_t ReadStates() {
     MeasuredPoint working{};
     GammaCounts(data_, &sourceCount_, &loadCount_);
+    parallel_ = std::uint64_t(states_) * std::uint64_t(data_.powerCount) >=
+                    ParallelPointLines::kParallelFrom &&
+                lines_.Start(ReadThreads(), input_.budget());
     for (int s = 0; s < states_; ++s) {
-      if (!ReadDutGammas(&working) || !ReadPointCount(s) || !ReadColumnHeader(s)) return 1;
+      if (!ReadDutGammas(s, &working) || !ReadPointCount(s) || !ReadColumnHeader(s)) return 1;
+      if (parallel_ && s == 0) BeginSweeps(working);
       if (!ReadDataLines(s, &working)) return 0;  // the rest stays not measured
     }
     return 0;
   }
 
   // Lines up to "Gamma_dut (0.10 0.20) (0.30 0.40)": one pair per present
-  // tuner in index order.
-  bool ReadDutGammas(MeasuredPoint* working) {
+  // tuner in index order.  After the first sweep a parallel read checks
+  // the line here and queues it among the data lines.
+  bool ReadDutGammas(int s, MeasuredPoint* working) {
     input_.Expect("a \"Gamma_dut\" line with a pair for each present tuner");
     do {
       if (!input_.Require(kLongLine)) return false;
     } while (!Contains(text(), "Gamma_dut"));
-    return ReadTunerGammas(text(), data_, working) || Malformed(input_);
+    if (!parallel_ || s == 0) return ReadTunerGammas(text(), data_, working) || Malformed(input_);
+    MeasuredPoint checked{};
+    if (!ReadTunerGammas(text(), data_, &checked)) return Malformed(input_);
+    lines_.Add(input_.line().text, input_.line().length, nullptr);
+    return true;
   }
 
   // "Points = 5": at most the drive levels of the sweep line.
@@ -239,19 +255,42 @@ class SweptPullReader {
     return true;
   }
 
+  // The pool's one block: the first sweep's columns and start point.
+  void BeginSweeps(const MeasuredPoint& working) {
+    BlockColumns& columns = lines_.BeginBlock();
+    columns.catalog = data_.catalog;
+    columns.map = map_;
+    columns.sourcePairs = sourceCount_;
+    columns.loadPairs = loadCount_;
+    columns.frequency = data_.frequencies[0];
+    columns.start = working;
+  }
+
   // False when the file ends inside them.
   bool ReadDataLines(int s, MeasuredPoint* working) {
     MeasuredPoint* points = data_.points[tuner_][0][s][0];
     for (int p = 0; p < data_.pointCounts[tuner_][0][s][0]; ++p) {
       if (!input_.Next(kDataLine)) return false;
+      if (parallel_) {
+        lines_.Add(input_.line().text, input_.line().length, &points[p]);
+        continue;
+      }
       ParseDataLine(data_.catalog, map_, text(), working, conversions_);
-      working->valid = 1;
-      working->sourceGammaCount = sourceCount_;
-      working->loadGammaCount = loadCount_;
-      working->freq = data_.frequencies[0];
+      MarkMeasured(*working, sourceCount_, loadCount_, data_.frequencies[0]);
       points[p] = *working;
     }
     return true;
+  }
+
+  void ParsePointLine(const char* line, const BlockColumns& columns, MeasuredPoint& point,
+                      Conversions& conversions) const override {
+    ParseDataLine(columns.catalog, columns.map, line, &point, conversions);
+    MarkMeasured(point, columns.sourcePairs, columns.loadPairs, columns.frequency);
+  }
+
+  // A later sweep's gamma line.
+  void ParseCarriedLine(const char* line, MeasuredPoint& point) const override {
+    (void)ReadTunerGammas(line, data_, &point);
   }
 
   LineInput& input_;
@@ -269,6 +308,8 @@ class SweptPullReader {
   int16_t states_ = 0;
   int16_t sourceCount_ = 0;
   int16_t loadCount_ = 0;
+  bool parallel_ = false;
+  ParallelPointLines lines_{*this, ParallelPointLines::Points::kCarried};
 };
 
 }  // namespace

@@ -4,7 +4,10 @@
 // threads and whichever allocation fails, a read must give the same
 // record, result and message: whole files, files cut in a block, files
 // with a fault in a late block, with wave data and over-long lines, in
-// the current and the older layout and in fixed pulls.
+// the current and the older layout, in swept pulls and in fixed pulls.
+// In the older layout and the swept pull a point keeps what its line does
+// not supply from the point before, also across the batches of lines that
+// the threads share.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -104,25 +107,100 @@ std::string LargeFixedPull() {
   return text;
 }
 
-// An older-layout plan of 4 frequencies x 40 load states x 5 currents x
-// 21 powers: 16,800 points (20 MB) in 800 arrays of 25 KB, close together.
-std::string LargeOlderPlan() {
+// The shape of a generated older-layout plan: 4 frequencies x states x 5
+// currents x powers.
+struct OlderShape {
+  int states = 40;
+  int powers = 21;
+  bool waves = false;
+  // Some data lines end early or hold a value that does not scan, so
+  // that their points keep values of the point before; among them the
+  // first line of every 64 in a block.
+  bool carries = false;
+};
+
+// A data line of the generated older plans and swept pulls for point k:
+// Freq Pin_avail_dBm Pout_dBm Gt_dB Eff_% Temp Vgs.
+std::string OlderDataLine(int k, double frequency, int power, bool carries) {
+  const bool shortLine = carries && (k % 13 == 5 || (power > 0 && power % 64 == 0));
+  const bool unscanned = carries && k % 17 == 9;
+  std::string line = Decimal(frequency) + " " + Decimal(10.0 + power) + " ";
+  line += unscanned ? "n.a" : Decimal(20.0 + 0.001 * k);
+  if (shortLine) return line + "\n";
+  return line + " " + Decimal(10.0 + 0.0007 * k) + " " + Decimal(40.0 + 0.0001 * k) +
+         " 25.00 -2.800\n";
+}
+
+// Two waves of two entries for each of count points.
+std::string OlderWaves(int count, int k) {
+  std::string text;
+  for (int p = 0; p < count; ++p) {
+    for (const char* wave : {"LSNA data wave 1\n", "LSNA data wave 2\n"}) {
+      text += wave;
+      text += "h0 centre: " + Decimal(0.001 * (k + p)) + " 0.5\nh1 centre: 1.0 " +
+              Decimal(0.002 * p) + "\n";
+    }
+  }
+  return text;
+}
+
+// With the default shape 16,800 points (20 MB) in 800 arrays of 25 KB,
+// close together; from 120 states on (50,400 points) the data lines are
+// parsed in parallel.
+std::string LargeOlderPlan(const OlderShape& shape = {}) {
   std::string text =
       "Sweep plan data file\n! large older plan\nDate/time: 12/22/2026 04:30:00\n"
       "Swept tuners: Load\nPresent tuners: Source Load\nNumber of frequencies, 4\n"
-      "Frequency (GHz), load tuner states\n1.8000, 40\n1.9000, 40\n2.0000, 40\n2.1000, 40\n"
-      "Bias mode = 1, Vout = 28.000\nBias sweep Iout = 100.0 to 500.0, 5\n"
-      "Power sweep: 10.0 to 30.0, 21\nCompression reference: 3.0\nUser 2\n"
-      "User names: Temp Vgs\nUser units: degC V\n";
+      "Frequency (GHz), load tuner states\n";
+  for (int f = 0; f < 4; ++f) {
+    text += Decimal(1.8 + 0.1 * f) + ", " + std::to_string(shape.states) + "\n";
+  }
+  text += "Bias mode = 1, Vout = 28.000\nBias sweep Iout = 100.0 to 500.0, 5\n";
+  text += "Power sweep: 10.0 to 30.0, " + std::to_string(shape.powers) + "\n";
+  if (shape.waves) text += "LSNA data: pairs = 1 harmonics = 1 sidebands = 0 scale = 1.0\n";
+  text += "Compression reference: 3.0\nUser 2\nUser names: Temp Vgs\nUser units: degC V\n";
+  const int blocksPerFrequency = shape.states * 5;
   int k = 0;
-  for (int block = 0; block < 4 * 40 * 5; ++block) {
-    text += "! Frequency\n! Load state\n! Iout\nPoints = 21\n(0.1000 0.0500) (" +
-            Decimal(-0.4 + 0.001 * block) + " " + Decimal(0.1 - 0.0005 * block) +
+  for (int block = 0; block < 4 * blocksPerFrequency; ++block) {
+    text += "! Frequency\n! Load state\n! Iout\nPoints = " + std::to_string(shape.powers) +
+            "\n(0.1000 0.0500) (" + Decimal(-0.4 + 0.001 * (block % 800)) + " " +
+            Decimal(0.1 - 0.0005 * (block % 800)) +
             ")\nFreq Pin_avail_dBm Pout_dBm Gt_dB Eff_% Temp Vgs\n";
-    for (int p = 0; p < 21; ++p, ++k) {
-      text += Decimal(1.8 + 0.1 * (block / 200)) + " " + Decimal(10.0 + p) + " " +
-              Decimal(20.0 + 0.001 * k) + " " + Decimal(10.0 + 0.0007 * k) + " " +
-              Decimal(40.0 + 0.0001 * k) + " 25.00 -2.800\n";
+    const double frequency = 1.8 + 0.1 * (block / blocksPerFrequency);
+    for (int p = 0; p < shape.powers; ++p, ++k) {
+      text += OlderDataLine(k, frequency, p, shape.carries);
+    }
+    if (shape.waves) text += OlderWaves(shape.powers, k);
+  }
+  return text;
+}
+
+// A swept power file read as a swept pull, sweeps x points; its point
+// carries over from sweep to sweep.  With carries, besides the lines of
+// the older plans, every 50th sweep has no points and one line is too
+// long (split in two).
+std::string LargeSweptPull(int sweeps, int points, bool carries) {
+  std::string text =
+      "Swept Power data file\n! large swept pull\n"
+      "Bias: mode 1 Vout= 28.000 Iout= 450.00 Vin= -2.800 Iin= 0.100\n"
+      "Date/time: 12/22/2026 04:30:00\n! load states\nFrequency: 2.1400\nUser 2\n"
+      "User names: Temp Vgs\nUser units: degC V\nMax Compression (dB)  : 3 yes\n"
+      "Pin_avail sweep (dBm)          : 10.0 30.0 " +
+      std::to_string(points) +
+      "\nCompression reference (dB)    : 1.0\nSwept tuner: Load\n"
+      "Present tuners: Source Load\nNumber of sweeps: " +
+      std::to_string(sweeps) + "\n";
+  int k = 0;
+  for (int s = 0; s < sweeps; ++s) {
+    const int count = carries && s % 50 == 49 ? 0 : points;
+    text += "Sweep " + std::to_string(s + 1) + "\nGamma_dut: Source (0.1000 0.0500) Load (" +
+            Decimal(-0.4 + 0.0007 * s) + " " + Decimal(0.1 - 0.0003 * s) + ")\n" +
+            "Sweep points = " + std::to_string(count) +
+            "\nFreq Pin_avail_dBm Pout_dBm Gt_dB Eff_% Temp Vgs\n";
+    for (int p = 0; p < count; ++p, ++k) {
+      std::string line = OlderDataLine(k, 2.14, p, carries);
+      if (carries && k == 7777) line.insert(line.size() - 1, std::string(600, ' ') + "1.5");
+      text += line;
     }
   }
   return text;
@@ -139,6 +217,10 @@ std::vector<Variant> Variants() {
   const std::string waves = LargePlan(21, true);
   const std::string fixed = LargeFixedPull();
   const std::string older = LargeOlderPlan();
+  const std::string olderParallel = LargeOlderPlan({.states = 120, .carries = true});
+  const std::string longBlocks = LargeOlderPlan({.states = 20, .powers = 150, .carries = true});
+  const std::string olderWaves = LargeOlderPlan({.states = 120, .waves = true, .carries = true});
+  const std::string swept = LargeSweptPull(1000, 51, true);
   std::string mismatch = plan;
   mismatch.replace(mismatch.rfind("Frequency = 1.9100"), 18, "Frequency = 1.9900");
   std::string longLine = plan;
@@ -154,6 +236,19 @@ std::vector<Variant> Variants() {
       {"fixed pull, cut", "load pull", fixed.substr(0, fixed.size() / 2)},
       {"older plan", "sweep plan", older},
       {"older plan, cut", "sweep plan", older.substr(0, older.size() / 2)},
+      {"older plan, in parallel", "sweep plan", olderParallel},
+      {"older plan, in parallel, cut", "sweep plan",
+       olderParallel.substr(0, olderParallel.size() * 3 / 5)},
+      {"older plan, blocks longer than a batch", "sweep plan", longBlocks},
+      {"older plan, blocks longer than a batch, cut", "sweep plan",
+       longBlocks.substr(0, longBlocks.size() * 2 / 3)},
+      {"older plan with wave data", "sweep plan", olderWaves},
+      {"older plan with wave data, cut", "sweep plan",
+       olderWaves.substr(0, olderWaves.size() * 3 / 4)},
+      {"swept pull", "sweep plan", swept},
+      {"swept pull, cut", "sweep plan", swept.substr(0, swept.size() / 2)},
+      {"swept pull, sweeps longer than a batch", "sweep plan", LargeSweptPull(400, 130, true)},
+      {"swept pull, every line whole", "sweep plan", LargeSweptPull(1000, 51, false)},
   };
 }
 
