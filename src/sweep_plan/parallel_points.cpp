@@ -16,7 +16,8 @@ bool SameFields(const MeasuredPoint& a, const MeasuredPoint& b) {
   const auto sameBytes = [](const void* x, const void* y, std::size_t bytes) {
     return std::memcmp(x, y, bytes) == 0;
   };
-  constexpr std::size_t kValues = offsetof(MeasuredPoint, lsna) - offsetof(MeasuredPoint, sourceGamma);
+  constexpr std::size_t kValues =
+      offsetof(MeasuredPoint, lsna) - offsetof(MeasuredPoint, sourceGamma);
   const LsnaData& x = a.lsna;
   const LsnaData& y = b.lsna;
   return a.valid == b.valid && a.sourceGammaCount == b.sourceGammaCount &&
@@ -100,8 +101,13 @@ BlockColumns& ParallelPointLines::BeginBlock() {
 
 void ParallelPointLines::Add(const char* text, std::size_t length, MeasuredPoint* point) {
   if (current_ >= 0) {
+    // A carried line begins a batch: a guess for the point before it then
+    // differs from the true one mostly in what the line sets anew.
     const Batch& batch = shared_->batches[current_];
-    if (batch.count == Batch::kLines || batch.used + length + 1 > Batch::kTextBytes) Submit();
+    if (batch.count == Batch::kLines || batch.used + length + 1 > Batch::kTextBytes ||
+        point == nullptr) {
+      Submit();
+    }
   }
   if (current_ < 0) {
     std::unique_lock<std::mutex> lock(mutex_);

@@ -109,7 +109,10 @@ class ParallelPointLines {
     std::uint64_t block = 0;  // 0: nothing parsed yet
   };
   static constexpr int kBatches = 4 * kMaxReadThreads;
-  static constexpr int kBlocks = 16;  // blocks whose lines may wait at once
+  // Blocks whose lines may wait at once: as many as batches, since a block
+  // may fill no more than one (the older layout's power sweeps, a small
+  // plan's frequencies).
+  static constexpr int kBlocks = kBatches;
 
   void Submit();
   bool TakeReady(int* batch);  // with mutex_ held
