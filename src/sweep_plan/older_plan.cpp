@@ -101,7 +101,7 @@ class OlderPlanReader : private PointLineParser {
     }
     const PointSpan span = PointArraysSpan(data_);
     pages_.Start(span.begin, span.bytes);
-    parallel_ = PointCapacity(data_) >= ParallelPointLines::kParallelFrom &&
+    parallel_ = ParallelPointLines::Pays(PointCapacity(data_), input_.file().Size()) &&
                 lines_.Start(ReadThreads(), input_.budget());
     return ReadBlocks();
   }

@@ -205,8 +205,8 @@ class SweptPullReader : private PointLineParser {
   int16_t ReadStates() {
     MeasuredPoint working{};
     GammaCounts(data_, &sourceCount_, &loadCount_);
-    parallel_ = std::uint64_t(states_) * std::uint64_t(data_.powerCount) >=
-                    ParallelPointLines::kParallelFrom &&
+    const std::uint64_t capacity = std::uint64_t(states_) * std::uint64_t(data_.powerCount);
+    parallel_ = ParallelPointLines::Pays(capacity, input_.file().Size()) &&
                 lines_.Start(ReadThreads(), input_.budget());
     for (int s = 0; s < states_; ++s) {
       if (!ReadDutGammas(s, &working) || !ReadPointCount(s) || !ReadColumnHeader(s)) return 1;
