@@ -99,10 +99,12 @@ class OlderPlanReader : private PointLineParser {
       OutOfMemory();
       return 1;
     }
-    const PointSpan span = PointArraysSpan(data_);
-    pages_.Start(span.begin, span.bytes);
+    // The parsing helpers start before the pages are asked for (see the
+    // current layout).
     parallel_ = ParallelPointLines::Pays(PointCapacity(data_), input_.file().Size()) &&
                 lines_.Start(ReadThreads(), input_.budget());
+    const PointSpan span = PointArraysSpan(data_);
+    pages_.Start(span.begin, span.bytes);
     return ReadBlocks();
   }
 

@@ -194,6 +194,11 @@ class SweptPullReader : private PointLineParser {
     data_.frequencies[0] = frequency_;
     data_.stateCounts[tuner_][0] = states_;
     if (!AllocateStateArrays(&data_, input_.budget())) return OutOfMemory();
+    // The parsing helpers start before the pages are asked for (see the
+    // current layout).
+    const std::uint64_t capacity = std::uint64_t(states_) * std::uint64_t(data_.powerCount);
+    parallel_ = ParallelPointLines::Pays(capacity, input_.file().Size()) &&
+                lines_.Start(ReadThreads(), input_.budget());
     const PointSpan span = PointArraysSpan(data_);
     pages_.Start(span.begin, span.bytes);
     return true;
@@ -205,9 +210,6 @@ class SweptPullReader : private PointLineParser {
   int16_t ReadStates() {
     MeasuredPoint working{};
     GammaCounts(data_, &sourceCount_, &loadCount_);
-    const std::uint64_t capacity = std::uint64_t(states_) * std::uint64_t(data_.powerCount);
-    parallel_ = ParallelPointLines::Pays(capacity, input_.file().Size()) &&
-                lines_.Start(ReadThreads(), input_.budget());
     for (int s = 0; s < states_; ++s) {
       if (!ReadDutGammas(s, &working) || !ReadPointCount(s) || !ReadColumnHeader(s)) return 1;
       if (parallel_ && s == 0) BeginSweeps(working);
