@@ -31,6 +31,7 @@
 #include "core/lsna.h"
 #include "core/memory.h"
 #include "core/page_provider.h"
+#include "core/parallel_points.h"
 #include "core/scan.h"
 #include "core/text.h"
 #include "core/text_file.h"
@@ -59,7 +60,7 @@ InputWording WordingOf(int16_t pullKind) {
   return {kKindTexts[pullKind].name, message::kCannotRead, message::kUnexpectedEnd};
 }
 
-class FixedPullReader {
+class FixedPullReader : private PointLineParser {
  public:
   // The kind is one of 0..5.
   FixedPullReader(const InputSource& source, const ParameterCatalog& catalog, int16_t pullKind,
@@ -168,6 +169,11 @@ class FixedPullReader {
     data_.points = AllocateArray<MeasuredPoint>(in_.budget(), Charge::kPullPoints,
                                                 std::size_t(data_.pointCount));
     if (data_.points == nullptr) return FailAllocation();
+    // The parsing helpers start before the pages are asked for: a new
+    // thread's stack is mapped into the process, which waits while a
+    // request for pages holds the process's map.
+    parallel_ = ParallelPointLines::Pays(std::uint64_t(data_.pointCount), in_.file().Size()) &&
+                lines_.Start(ReadThreads(), in_.budget());
     pages_.Start(data_.points, std::size_t(data_.pointCount) * sizeof(MeasuredPoint));
     return true;
   }
@@ -258,6 +264,11 @@ class FixedPullReader {
   // in a pass of its own, so that each page of a large record is brought
   // in once.
   int16_t ReadPoints() {
+    if (parallel_) {
+      BlockColumns& columns = lines_.BeginBlock();
+      columns.catalog = data_.catalog;
+      columns.map = map_;
+    }
     int16_t supplied = 0;
     while (supplied < data_.pointCount) {
       MeasuredPoint& point = data_.points[supplied];
@@ -266,7 +277,17 @@ class FixedPullReader {
       ++supplied;
     }
     for (int k = supplied; k < data_.pointCount; ++k) data_.points[k].lsna.realParam = 1.0;
+    lines_.Finish();
     return supplied;
+  }
+
+  // With many positions, every point but the first is parsed by one of
+  // several threads: a point depends only on its own lines and on the
+  // first point, which this thread parses before any other is begun.
+  void ParsePointLine(const char* line, const BlockColumns& columns, MeasuredPoint& point,
+                      Conversions& conversions) const override {
+    ParseDataLine(columns.catalog, columns.map, line, &point, conversions);
+    point.valid = 1;
   }
 
   // A point the file no longer supplies keeps what it held before its
@@ -293,8 +314,12 @@ class FixedPullReader {
       (void)StorePulledGamma(kind_, pair, point.sourceGamma, point.loadGamma);
       cursor = SkipNumber(SkipNumber(text()));
     }
-    ParseDataLine(data_.catalog, map_, cursor, &point, conversions_);
-    point.valid = 1;
+    if (parallel_ && cursor != nullptr && &point != &data_.points[0]) {
+      lines_.Add(cursor, in_.length() - std::size_t(cursor - text()), &point);
+    } else {
+      ParseDataLine(data_.catalog, map_, cursor, &point, conversions_);
+      point.valid = 1;
+    }
     return true;
   }
 
@@ -350,6 +375,8 @@ class FixedPullReader {
   ColumnMap map_;
   Conversions conversions_;
   PageProvider pages_;
+  bool parallel_ = false;
+  ParallelPointLines lines_{*this};
 };
 
 }  // namespace

@@ -35,7 +35,7 @@
 #include "core/text_file.h"
 #include "core/threads.h"
 #include "core/user_block.h"
-#include "sweep_plan/parallel_points.h"
+#include "core/parallel_points.h"
 #include "sweep_plan/plan_lines.h"
 #include "sweep_plan/point_tree.h"
 #include "sweep_plan/sweep_plan.h"

@@ -1,4 +1,4 @@
-#include "sweep_plan/parallel_points.h"
+#include "core/parallel_points.h"
 
 #include <cstddef>
 #include <cstring>
