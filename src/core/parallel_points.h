@@ -1,20 +1,20 @@
-// Point lines of a large plan parsed by several threads.  The reading
+// Point lines of a large file parsed by several threads.  The reading
 // thread reads every line as before (so line splitting, the end of the
 // file and every structural error are found in file order, as a single
 // thread finds them) and hands each point line, copied, to a pool that
 // parses it into its point.  The pool keeps a copy of a block's columns
 // for as long as lines of that block wait.
 //
-// In the current layout a point depends only on its line and its block's
-// columns.  In the older layout and the swept pull a point is the point
-// before it with what its line supplies written over it (a value that
-// does not scan leaves the one before), so the lines of a block are
-// parsed in order from the block's start point.  A batch that continues a
-// block while the batch before it is not yet final starts from a guess:
-// the last point its thread parsed in that block, or the block's start
-// point.  Once the batch before is final the batch's lines are parsed
-// again from its true end, in file order, until a point comes out as the
-// guess gave it; every later point then is as one thread gives it.
+// In some layouts a point depends only on its line and its block's
+// columns.  In others a point is the point before it with what its line
+// supplies written over it (a value that does not scan leaves the one
+// before), so the lines of a block are parsed in order from the block's
+// start point.  A batch that continues a block while the batch before it
+// is not yet final starts from a guess: the last point its thread parsed
+// in that block, or the block's start point.  Once the batch before is
+// final the batch's lines are parsed again from its true end, in file
+// order, until a point comes out as the guess gave it; every later point
+// then is as one thread gives it.
 #pragma once
 
 #include <condition_variable>
@@ -51,7 +51,7 @@ class PointLineParser {
   virtual void ParsePointLine(const char* line, const BlockColumns& columns, MeasuredPoint& point,
                               Conversions& conversions) const = 0;
   // A line without a point of its own that changes the point carried to
-  // the next line (the coefficients line of a swept pull's next sweep).
+  // the next line (a coefficients line that begins a new sweep).
   virtual void ParseCarriedLine(const char* line, MeasuredPoint& point) const {
     (void)line;
     (void)point;
@@ -63,7 +63,7 @@ class PointLineParser {
 
 class ParallelPointLines {
  public:
-  // Whether a plan's points are worth the helpers: a few thousand point
+  // Whether a file's points are worth the helpers: a few thousand point
   // lines, and a quarter of a megabyte of file to parse.  Below that,
   // starting the helpers costs more than they save; above, a read of
   // 10,000 points takes half the time it takes one thread.
@@ -110,8 +110,8 @@ class ParallelPointLines {
   };
   static constexpr int kBatches = 4 * kMaxReadThreads;
   // Blocks whose lines may wait at once: as many as batches, since a block
-  // may fill no more than one (the older layout's power sweeps, a small
-  // plan's frequencies).
+  // may fill no more than one (short power sweeps, a few points a
+  // frequency).
   static constexpr int kBlocks = kBatches;
 
   void Submit();

@@ -26,12 +26,12 @@
 #include "core/header_map.h"
 #include "core/memory.h"
 #include "core/page_provider.h"
+#include "core/parallel_points.h"
 #include "core/scan.h"
 #include "core/text.h"
 #include "core/text_file.h"
 #include "core/threads.h"
 #include "sweep_plan/old_plan_arrays.h"
-#include "sweep_plan/parallel_points.h"
 #include "sweep_plan/plan_lines.h"
 #include "sweep_plan/sweep_plan.h"
 

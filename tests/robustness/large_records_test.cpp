@@ -107,6 +107,39 @@ std::string LargeFixedPull() {
   return text;
 }
 
+// A harmonic fixed pull of 24,000 positions whose points carry their own
+// coefficients: a comment now and then, a "Gamma_dut:" line before most
+// data lines, the 2nd harmonic load gamma among the columns (written over
+// the coefficients the point starts from), and short lines that leave
+// values as the point started: the second point, short and without its
+// own coefficients, keeps the 2nd harmonic gamma the first point's line
+// gave.
+std::string LargeHarmonicFixedPull() {
+  std::string text =
+      "Load Pull data file\n! large harmonic pull\nDate/time: 12/22/2026 04:30:00\n"
+      "Frequency 2.1400\nMeasured Parameters\n"
+      "LSNA data: pairs = 0 harmonics = 3 sidebands = 0 scale = 1.0\npositions: 24000\n"
+      "harmonics: 3\n"
+      "Gamma_dut Source (0.10 0.20) Load (0.30 0.40) Load_2nd (0.50 0.60) Load_3rd (0.70 0.80)\n"
+      "Pin_avail_dBm Pout_dBm Gt_dB Gamma_ld_2nd_mag Gamma_ld_2nd_pha Eff_%\n";
+  for (int k = 0; k < 24000; ++k) {
+    if (k % 101 == 0) text += "! position " + std::to_string(k + 1) + "\n";
+    if (k % 7 != 1) {
+      text += "Gamma_dut: " + Decimal(-0.4 + 0.00002 * k) + " " + Decimal(0.2 - 0.00001 * k) +
+              " 0.5000 0.6000 " + Decimal(0.1 + 0.00001 * k) + "\n";
+    } else {
+      text += Decimal(-0.3 + 0.00001 * k) + " " + Decimal(0.1 + 0.00002 * k) + " ";
+    }
+    text += Decimal(10.0 + 0.001 * k) + " " + Decimal(30.0 + 0.0003 * k);
+    if (k % 53 != 1) {
+      text += " " + Decimal(20.0 - 0.0002 * k) + " " + Decimal(0.3 + 0.00001 * k) + " " +
+              Decimal(100.0 - 0.007 * k) + " " + Decimal(40.0 + 0.0001 * k);
+    }
+    text += "\n";
+  }
+  return text;
+}
+
 // The shape of a generated older-layout plan: 4 frequencies x states x 5
 // currents x powers.
 struct OlderShape {
@@ -216,6 +249,7 @@ std::vector<Variant> Variants() {
   const std::string plan = LargePlan(21, false);
   const std::string waves = LargePlan(21, true);
   const std::string fixed = LargeFixedPull();
+  const std::string harmonic = LargeHarmonicFixedPull();
   const std::string older = LargeOlderPlan();
   const std::string olderParallel = LargeOlderPlan({.states = 120, .carries = true});
   const std::string longBlocks = LargeOlderPlan({.states = 20, .powers = 150, .carries = true});
@@ -234,6 +268,10 @@ std::vector<Variant> Variants() {
       {"plan with wave data, cut", "sweep plan", waves.substr(0, waves.size() * 3 / 4)},
       {"fixed pull", "load pull", fixed},
       {"fixed pull, cut", "load pull", fixed.substr(0, fixed.size() / 2)},
+      {"harmonic fixed pull", "load pull", harmonic},
+      {"harmonic fixed pull, cut after a coefficients line", "load pull",
+       harmonic.substr(0,
+                       harmonic.find("\n", harmonic.find("Gamma_dut:", harmonic.size() / 2)) + 1)},
       {"older plan", "sweep plan", older},
       {"older plan, cut", "sweep plan", older.substr(0, older.size() / 2)},
       {"older plan, in parallel", "sweep plan", olderParallel},
