@@ -17,7 +17,7 @@ constexpr std::uintptr_t kTableSpan = std::uintptr_t(2) << 20;
 constexpr std::size_t kProvideChunk = kTableSpan;
 constexpr std::size_t kDiscardChunk = 4 * kTableSpan;
 constexpr std::size_t kBytesPerHelper = std::size_t(4) << 20;
-constexpr std::size_t kMostHelpers = 2;
+constexpr std::size_t kMostHelpers = 3;
 // Smaller blocks may stay with the C library for its next allocation, with
 // their pages: giving those back would only make the next read fault them
 // in again.  Blocks above this size it maps on their own, and unmaps when
@@ -43,7 +43,7 @@ void PageProvider::Start(void* block, std::size_t bytes) {
   Stop();
   if (block == nullptr || bytes < kLargeBlock) return;
   if (HugePagesAsked()) AdviseHugePages(block, bytes);
-  // A few helpers outrun any reader; more only contend for the system's
+  // Three helpers outrun any reader; more only contend for the system's
   // page allocator with the threads that parse.
   const int helpers = int(std::min<std::size_t>(
       {std::size_t(ReadThreads() - 1), kMostHelpers, bytes / kBytesPerHelper}));
@@ -54,6 +54,7 @@ void PageProvider::Start(void* block, std::size_t bytes) {
   chunks_ = ChunkedBlock(static_cast<char*>(block), bytes, kProvideChunk);
   nextChunk_ = 0;
   stopped_ = false;
+  started_ = false;
   for (; helperCount_ < helpers; ++helperCount_) {
     try {
       helpers_[helperCount_] = std::thread([this] { ProvideChunks(); });
@@ -61,15 +62,20 @@ void PageProvider::Start(void* block, std::size_t bytes) {
       break;  // no more threads to be had: the pages come as they are written
     }
   }
+  started_ = true;
+  started_.notify_all();
 }
 
 void PageProvider::Stop() {
   stopped_ = true;
+  started_ = true;
+  started_.notify_all();
   for (int i = 0; i < helperCount_; ++i) helpers_[i].join();
   helperCount_ = 0;
 }
 
 void PageProvider::ProvideChunks() {
+  started_.wait(false);
   char* begin = nullptr;
   std::size_t bytes = 0;
   while (!stopped_ && chunks_.Chunk(nextChunk_.fetch_add(1), &begin, &bytes)) {

@@ -57,6 +57,10 @@ class PageProvider {
   ChunkedBlock chunks_;
   std::atomic<std::size_t> nextChunk_{0};
   std::atomic<bool> stopped_{false};
+  // Set once every helper is running: a thread's stack is mapped into the
+  // process as the thread is made, and that waits while a request for
+  // pages holds the process's map.
+  std::atomic<bool> started_{false};
 };
 
 // Before a large block is freed: its pages given back to the system by the
