@@ -69,6 +69,28 @@ void ReleaseArray(T*& block) {
   block = nullptr;
 }
 
+// A zero-filled scratch array of one call, released with its owner.
+template <class T>
+class ScratchArray {
+ public:
+  ScratchArray() = default;
+  ScratchArray(const ScratchArray&) = delete;
+  ScratchArray& operator=(const ScratchArray&) = delete;
+  ~ScratchArray() { ReleaseBlock(block_); }
+
+  // False, with no array, when the budget or the memory refuses it.
+  [[nodiscard]] bool Allocate(AllocationBudget& budget, Charge charge, std::size_t count) {
+    ReleaseArray(block_);
+    block_ = AllocateArray<T>(budget, charge, count);
+    return block_ != nullptr;
+  }
+  T& operator[](std::size_t index) { return block_[index]; }
+  const T& operator[](std::size_t index) const { return block_[index]; }
+
+ private:
+  T* block_ = nullptr;
+};
+
 // Overflow-checked size arithmetic for counts read from files.
 [[nodiscard]] inline bool MultiplyChecked(std::uint64_t a, std::uint64_t b,
                                           std::uint64_t* product) {

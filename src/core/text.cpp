@@ -29,7 +29,10 @@ const char* FindNoCase(const char* text, const char* pattern) {
 const char* FindToken(const char* text, const char* name) {
   // A token holds no delimiter, so a name with one is never a token.
   const std::size_t nameLength = std::strlen(name);
-  if (nameLength == 0 || std::strpbrk(name, " ,\t\n") != nullptr) return nullptr;
+  if (nameLength == 0 ||
+      std::any_of(name, name + nameLength, [](char c) { return IsTokenDelimiter(c); })) {
+    return nullptr;
+  }
   const std::size_t length = std::strlen(text);
   const char* end = text + length;
   // A line that still ends in CR LF ends before the CR; any other CR is a

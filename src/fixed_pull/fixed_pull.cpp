@@ -172,8 +172,10 @@ class FixedPullReader : private PointLineParser {
     // The parsing helpers start before the pages are asked for: a new
     // thread's stack is mapped into the process, which waits while a
     // request for pages holds the process's map.
-    parallel_ = ParallelPointLines::Pays(std::uint64_t(data_.pointCount), in_.file().Size()) &&
-                lines_.Start(ReadThreads(), in_.budget());
+    parallel_ =
+        ParallelPointLines::Pays(std::uint64_t(data_.pointCount), in_.file().Size()) &&
+        ownGammaLine_.Allocate(in_.budget(), Charge::kFormatBound, std::size_t(data_.pointCount)) &&
+        lines_.Start(ReadThreads(), in_.budget());
     pages_.Start(data_.points, std::size_t(data_.pointCount) * sizeof(MeasuredPoint));
     return true;
   }
@@ -270,12 +272,7 @@ class FixedPullReader : private PointLineParser {
       columns.map = map_;
     }
     int16_t supplied = 0;
-    while (supplied < data_.pointCount) {
-      MeasuredPoint& point = data_.points[supplied];
-      point.lsna.realParam = 1.0;
-      if (!ReadPoint(point)) break;
-      ++supplied;
-    }
+    while (supplied < data_.pointCount && ReadPoint(supplied)) ++supplied;
     for (int k = supplied; k < data_.pointCount; ++k) data_.points[k].lsna.realParam = 1.0;
     lines_.Finish();
     return supplied;
@@ -284,42 +281,59 @@ class FixedPullReader : private PointLineParser {
   // With many positions, every point but the first is parsed by one of
   // several threads: a point depends only on its own lines and on the
   // first point, which this thread parses before any other is begun.
+  // This thread leaves the points alone where it can: each is written by
+  // the thread that parses it, so that its memory is brought into one
+  // processor's cache once.
   void ParsePointLine(const char* line, const BlockColumns& columns, MeasuredPoint& point,
                       Conversions& conversions) const override {
-    ParseDataLine(columns.catalog, columns.map, line, &point, conversions);
-    point.valid = 1;
+    const bool ownLine = ownGammaLine_[std::size_t(&point - data_.points)] != 0;
+    ParsePoint(line, ownLine, columns.catalog, columns.map, point, conversions);
   }
 
   // A point the file no longer supplies keeps what it held before its
   // entry: cleared, and for the first point the fixed gammas.
-  bool ReadPoint(MeasuredPoint& point) {
+  bool ReadPoint(int16_t index) {
     if (!in_.SkipComments()) return false;
-    const char* cursor = nullptr;
-    if (Contains(text(), "Gamma_dut:")) {
-      // The point's own coefficients of the pulled side, taken into the
-      // point only once its data line has come: a file that ends here
-      // leaves the point as it was.
-      Complex pulled[PULLFILE_GAMMA_HARMONICS];
-      std::memcpy(pulled, PulledArray(data_.points[0]), sizeof pulled);
-      ReadPointGammas(pulled);
-      if (!in_.Next()) return false;
-      TakeFixedGammas(point);
-      PulledCount(point) = harmonics_;
-      std::memcpy(PulledArray(point), pulled, sizeof pulled);
-      cursor = text();
+    MeasuredPoint& point = data_.points[index];
+    const bool ownLine = Contains(text(), "Gamma_dut:");
+    if (ownLine && !ReadOwnGammas(point)) return false;
+    if (parallel_ && index != 0) {
+      ownGammaLine_[std::size_t(index)] = ownLine;
+      lines_.Add(text(), in_.length(), &point);
     } else {
+      ParsePoint(text(), ownLine, data_.catalog, map_, point, conversions_);
+    }
+    return true;
+  }
+
+  // A data line: unless the point has coefficients of its own, it begins
+  // with the pulled side's coefficient, over the first point's ones.
+  void ParsePoint(const char* line, bool ownLine, const ParameterCatalog& catalog,
+                  const ColumnMap& map, MeasuredPoint& point, Conversions& conversions) const {
+    const char* cursor = line;
+    if (!ownLine) {
       TakeFixedGammas(point);
       Complex pair{0.0, 0.0};
-      ScanPair(text(), &pair);
+      ScanPair(line, &pair);
       (void)StorePulledGamma(kind_, pair, point.sourceGamma, point.loadGamma);
-      cursor = SkipNumber(SkipNumber(text()));
+      cursor = SkipNumber(SkipNumber(line));
     }
-    if (parallel_ && cursor != nullptr && &point != &data_.points[0]) {
-      lines_.Add(cursor, in_.length() - std::size_t(cursor - text()), &point);
-    } else {
-      ParseDataLine(data_.catalog, map_, cursor, &point, conversions_);
-      point.valid = 1;
-    }
+    point.lsna.realParam = 1.0;
+    ParseDataLine(catalog, map, cursor, &point, conversions);
+    point.valid = 1;
+  }
+
+  // The point's own coefficients of the pulled side, taken into the point
+  // only once its data line has come: a file that ends here leaves the
+  // point as it was.
+  bool ReadOwnGammas(MeasuredPoint& point) {
+    Complex pulled[PULLFILE_GAMMA_HARMONICS];
+    std::memcpy(pulled, PulledArray(data_.points[0]), sizeof pulled);
+    ReadPointGammas(pulled);
+    if (!in_.Next()) return false;
+    TakeFixedGammas(point);
+    PulledCount(point) = harmonics_;
+    std::memcpy(PulledArray(point), pulled, sizeof pulled);
     return true;
   }
 
@@ -376,6 +390,9 @@ class FixedPullReader : private PointLineParser {
   Conversions conversions_;
   PageProvider pages_;
   bool parallel_ = false;
+  // Where the points are parsed by several threads: which took their
+  // coefficients from a "Gamma_dut:" line of their own.
+  ScratchArray<std::uint8_t> ownGammaLine_;
   ParallelPointLines lines_{*this};
 };
 

@@ -285,8 +285,7 @@ class OlderPlanReader : private PointLineParser {
   // A large plan's data lines are parsed by a pool of threads.
   void ParsePointLine(const char* line, const BlockColumns& columns, MeasuredPoint& point,
                       Conversions& conversions) const override {
-    ParseDataLine(columns.catalog, columns.map, line, &point, conversions);
-    MarkMeasured(point, columns.sourcePairs, columns.loadPairs, columns.frequency);
+    ParseCarriedDataLine(line, columns, point, conversions);
   }
 
   LineInput& input_;

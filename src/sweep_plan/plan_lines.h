@@ -3,8 +3,10 @@
 
 #include <cstdint>
 
+#include "core/data_line.h"
 #include "core/line_fields.h"
 #include "core/line_input.h"
+#include "core/parallel_points.h"
 #include "core/text_file.h"
 #include "core/user_block.h"
 #include "pullfile/pullfile.h"
@@ -58,6 +60,14 @@ inline void MarkMeasured(MeasuredPoint& point, int16_t sourceCount, int16_t load
   point.sourceGammaCount = sourceCount;
   point.loadGammaCount = loadCount;
   point.freq = frequency;
+}
+
+// A data line of the older layout or the swept pull, parsed by one of the
+// threads of a large file over the point of the line before.
+inline void ParseCarriedDataLine(const char* line, const BlockColumns& columns,
+                                 MeasuredPoint& point, Conversions& conversions) {
+  ParseDataLine(columns.catalog, columns.map, line, &point, conversions);
+  MarkMeasured(point, columns.sourcePairs, columns.loadPairs, columns.frequency);
 }
 
 // The user block of the older layout and of the swept pull: "User 2",

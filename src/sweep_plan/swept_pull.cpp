@@ -286,8 +286,7 @@ class SweptPullReader : private PointLineParser {
 
   void ParsePointLine(const char* line, const BlockColumns& columns, MeasuredPoint& point,
                       Conversions& conversions) const override {
-    ParseDataLine(columns.catalog, columns.map, line, &point, conversions);
-    MarkMeasured(point, columns.sourcePairs, columns.loadPairs, columns.frequency);
+    ParseCarriedDataLine(line, columns, point, conversions);
   }
 
   // A later sweep's gamma line.
