@@ -262,9 +262,10 @@ class FixedPullReader : private PointLineParser {
 
   // Reads the data entries; returns how many points the file supplied.
   // Points after the end of the file stay cleared.  Every point's wave
-  // data scale starts at 1; it is set as the point is reached rather than
-  // in a pass of its own, so that each page of a large record is brought
-  // in once.
+  // data scale starts at 1; it is set as the point is parsed (after the
+  // last, for the points the file no longer supplies) rather than in a
+  // pass of its own, so that each page of a large record is brought in
+  // once.
   int16_t ReadPoints() {
     if (parallel_) {
       BlockColumns& columns = lines_.BeginBlock();
