@@ -3,13 +3,18 @@
 // rules are pinned down case by case.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <string>
 
 #include "core/char_class.h"
+#include "core/scan.h"
 #include "core/text.h"
+#include "support/fixture.h"
 
 namespace pullfile {
 namespace {
@@ -189,6 +194,34 @@ TEST(ReadNextNumber, TheCutFallsAfterThe127thCharacter) {
     EXPECT_EQ(ReadNextNumber(&cursor, &value), 0);
     EXPECT_EQ(value, expected) << text.size();
     EXPECT_EQ(*cursor, ' ');
+  }
+}
+
+// The token read in one pass must match the token cut out and converted on
+// its own, on any text: garbage after a number, exponents, hexadecimal,
+// blanks of every kind, and now and then a token past the 127 characters.
+TEST(ReadNextNumber, MatchesTheTokenConvertedOnItsOwn) {
+  const char alphabet[] = "0123456789..  \t\n-+eExXnaif,";
+  test::XorShift next(0x51ED2701);
+  for (int i = 0; i < 100000; ++i) {
+    std::string text;
+    const int length = int(next() % 14);
+    for (int k = 0; k < length; ++k) text += alphabet[next() % (sizeof alphabet - 1)];
+    if (next() % 64 == 0)
+      text.insert(std::size_t(next() % (text.size() + 1)), 120 + next() % 16, '7');
+    const char* start = text.c_str();
+    while (IsSpace(*start)) ++start;
+    const char* tokenEnd = start;
+    while (*tokenEnd != '\0' && !IsSpace(*tokenEnd)) ++tokenEnd;
+    const std::string token(start, std::min<std::size_t>(std::size_t(tokenEnd - start), 127));
+    double expected = 0.0;
+    const int16_t expectedResult = ScanDouble(token.c_str(), &expected) != nullptr ? 0 : 1;
+    const char* cursor = text.c_str();
+    double value = -1.0;
+    ASSERT_EQ(ReadNextNumber(&cursor, &value), expectedResult) << "<" << text << ">";
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(expected))
+        << "<" << text << ">";
+    ASSERT_EQ(cursor, tokenEnd) << "<" << text << ">";
   }
 }
 

@@ -217,13 +217,14 @@ Conversions::Conversions() {
 }
 
 // Fibonacci hashing: the top bits of the product spread nearby values.
+template <int kBits>
 unsigned Conversions::SlotOf(std::uint64_t key) {
-  return unsigned((key * 0x9E3779B97F4A7C15u) >> (64 - kSlotBits));
+  return unsigned((key * 0x9E3779B97F4A7C15u) >> (64 - kBits));
 }
 
 double Conversions::FromDb(double db) {
   const std::uint64_t key = std::bit_cast<std::uint64_t>(db);
-  Slot& slot = decibels_[SlotOf(key)];
+  Slot& slot = decibels_[SlotOf<kDecibelBits>(key)];
   if (slot.key != key) slot = {key, ::pullfile::FromDb(db), 0.0};
   return slot.first;
 }
@@ -232,7 +233,7 @@ double Conversions::FromDb(double db) {
 // remembered cosine and sine as PolarToRect multiplies its own.
 void Conversions::PolarToRect(double magnitude, double degrees, Complex* out) {
   const std::uint64_t key = std::bit_cast<std::uint64_t>(degrees);
-  Slot& slot = angles_[SlotOf(key)];
+  Slot& slot = angles_[SlotOf<kAngleBits>(key)];
   if (slot.key != key) {
     Complex unit{};
     ::pullfile::PolarToRect(1.0, degrees, &unit);

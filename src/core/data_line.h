@@ -35,11 +35,16 @@ class Conversions {
     double first;       // 10^(dB/10), or the cosine
     double second;      // the sine
   };
-  static constexpr int kSlotBits = 6;
+  // A sweep's input powers return at every state and frequency, with
+  // a line's unique output power and gain in between: the decibel table
+  // is large enough to keep them.
+  static constexpr int kDecibelBits = 9;
+  static constexpr int kAngleBits = 6;
+  template <int kBits>
   static unsigned SlotOf(std::uint64_t key);
 
-  Slot decibels_[1 << kSlotBits];
-  Slot angles_[1 << kSlotBits];
+  Slot decibels_[1 << kDecibelBits];
+  Slot angles_[1 << kAngleBits];
 };
 
 // Reads the quantities at cursor into point; only the fields the parser

@@ -142,7 +142,8 @@ double ConvertFloat(const char* p, std::size_t length, bool hex) {
 // else (exponent, hexadecimal, infinity, more digits, no digit at all):
 // the general conversion takes those.  The digits are summed without a
 // check per digit; a longer number may wrap the sum, but is refused.
-const char* ScanPlainDecimal(const char* p, double* value) {
+// *dot tells whether the number holds a decimal point.
+const char* ScanPlainDecimal(const char* p, double* value, bool* dot) {
   static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   constexpr std::ptrdiff_t kMostDigits = 15;
@@ -153,7 +154,8 @@ const char* ScanPlainDecimal(const char* p, double* value) {
   const char* const integerStart = p;
   for (; IsDigit(*p); ++p) mantissa = mantissa * 10 + std::uint64_t(*p - '0');
   std::ptrdiff_t digits = p - integerStart, decimals = 0;
-  if (*p == '.') {
+  *dot = *p == '.';
+  if (*dot) {
     const char* const fractionStart = ++p;
     for (; IsDigit(*p); ++p) mantissa = mantissa * 10 + std::uint64_t(*p - '0');
     decimals = p - fractionStart;
@@ -170,17 +172,23 @@ const char* SkipSpace(const char* p) {
   return p;
 }
 
-}  // namespace
-
-const char* ScanDouble(const char* text, double* value) {
-  if (text == nullptr) return nullptr;
-  const char* p = SkipSpace(text);
-  if (const char* end = ScanPlainDecimal(p, value)) return end;
+// Any number "%lf" takes, at p (no space skipped).
+const char* ScanAnyFloat(const char* p, double* value) {
   bool hex = false;
   const std::size_t length = ScanFloatLength(p, &hex);
   if (length == 0) return nullptr;
   *value = ConvertFloat(p, length, hex);
   return p + length;
+}
+
+}  // namespace
+
+const char* ScanDouble(const char* text, double* value) {
+  if (text == nullptr) return nullptr;
+  const char* p = SkipSpace(text);
+  bool dot = false;
+  if (const char* end = ScanPlainDecimal(p, value, &dot)) return end;
+  return ScanAnyFloat(p, value);
 }
 
 namespace {
@@ -260,10 +268,14 @@ const char* SkipNumber(const char* cursor) {
 
 const char* ScanAndSkipNumber(const char* cursor, double* value) {
   if (cursor == nullptr) return nullptr;
-  const char* end = ScanDouble(cursor, value);
-  if (end == nullptr || std::memchr(cursor, '.', std::size_t(end - cursor)) == nullptr) {
-    return SkipNumber(cursor);
+  const char* p = SkipSpace(cursor);
+  bool dot = false;
+  const char* end = ScanPlainDecimal(p, value, &dot);
+  if (end == nullptr) {
+    end = ScanAnyFloat(p, value);
+    dot = end != nullptr && std::memchr(p, '.', std::size_t(end - p)) != nullptr;
   }
+  if (!dot) return SkipNumber(cursor);
   while (*end != '\0' && *end != ' ') ++end;
   return *end == ' ' ? end : nullptr;
 }

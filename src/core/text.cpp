@@ -69,14 +69,17 @@ int16_t ReadNextNumber(const char** cursor, double* value) {
   while (IsSpace(*p)) ++p;
   *cursor = p;
   if (*p == '\0') return 1;
-  const char* end = p;
-  while (*end != '\0' && !IsSpace(*end)) ++end;
-  *cursor = end;
   // The token is converted on its own, at most 127 characters of it.  No
   // number's syntax takes in a blank, so a token within that length converts
-  // in place; only a longer one is cut in a copy.
+  // in place, in the same pass that finds its end; only a longer one is cut
+  // in a copy.
+  const char* scanned = ScanDouble(p, value);
+  const char* end = scanned != nullptr ? scanned : p;
+  while (*end != '\0' && !IsSpace(*end)) ++end;
+  *cursor = end;
   constexpr std::size_t kLongest = 127;
-  if (std::size_t(end - p) <= kLongest) return ScanDouble(p, value) != nullptr ? 0 : 1;
+  if (std::size_t(end - p) <= kLongest) return scanned != nullptr ? 0 : 1;
+  *value = 0.0;
   char token[kLongest + 1];
   std::memcpy(token, p, kLongest);
   token[kLongest] = '\0';
