@@ -324,8 +324,13 @@ bool TenToTheShort(double x, double* result) {
   const double h = r.hi;
   const double rLo = r.lo + (dHi * kLn2.lo + tLo * kLn2.hi);
   const Wide square = TwoProduct(h, h);
+  // r^3/3! + ... + r^7/7! in pairs of terms (the products by r^2 run side
+  // by side): the chain of dependent operations, which bounds this
+  // function's time, is shorter than one term at a time.
+  const double h2 = square.hi;
   const double tail =
-      h * h * h * (1.0 / 6 + h * (1.0 / 24 + h * (1.0 / 120 + h * (1.0 / 720 + h / 5040))));
+      h * h2 *
+      ((1.0 / 6 + h * (1.0 / 24)) + h2 * ((1.0 / 120 + h * (1.0 / 720)) + h2 * (1.0 / 5040)));
   const Wide series =
       Add(QuickTwoSum(1.0, h), Wide{0.5 * square.hi, rLo + (h * rLo + 0.5 * square.lo + tail)});
   // N = 64 n + j with j from -32 to 31.
@@ -353,11 +358,11 @@ bool SineCosineShort(Wide y, SineCosine* out) {
   const double j = FloorOf(a.hi * 128.0 + 0.5);
   const Wide b = Add(a, Wide{-j / 128.0, 0.0});
   const double h = b.hi, h2 = h * h;
-  const Wide sinB = Add(b, Wide{-h * h2 * (1.0 / 6 - h2 * (1.0 / 120 - h2 / 5040)), 0.0});
+  const Wide sinB = Add(b, Wide{-h * h2 * (1.0 / 6 - h2 * (1.0 / 120 - h2 * (1.0 / 5040))), 0.0});
   Wide square = TwoProduct(h, h);
   square.lo += 2.0 * h * b.lo;
   const Wide cosB = Add(Add(Wide{1.0, 0.0}, Wide{-0.5 * square.hi, -0.5 * square.lo}),
-                        Wide{h2 * h2 * (1.0 / 24 - h2 * (1.0 / 720 - h2 / 40320)), 0.0});
+                        Wide{h2 * h2 * (1.0 / 24 - h2 * (1.0 / 720 - h2 * (1.0 / 40320))), 0.0});
   const Tables& tables = ShortPathTables();
   const Wide sinA = tables.sine[int(j)], cosA = tables.cosine[int(j)];
   const Wide sine = Add(Multiply(sinA, cosB), Multiply(cosA, sinB));
