@@ -97,5 +97,32 @@ TEST(DecimalScan, ScanAndSkipMatchesScanThenSkip) {
   EXPECT_EQ(untouched, 7.0);
 }
 
+// The same for a magnitude and its angle: the values "%lf %lf" stores, how
+// many, and the cursor after two skips.
+TEST(DecimalScan, ScanAndSkipTwoMatchesScanThenSkipTwice) {
+  const char alphabet[] = "0123456789..   \t,-+eExXnaif";
+  test::XorShift next(0x2545F491);
+  for (int i = 0; i < 200000; ++i) {
+    std::string text;
+    const int length = int(next() % 18);
+    for (int k = 0; k < length; ++k) text += alphabet[next() % (sizeof alphabet - 1)];
+    double expected[2] = {-1.0, -1.0}, value[2] = {-1.0, -1.0};
+    const int expectedStored = ScanTwoDoubles(text.c_str(), &expected[0], &expected[1]);
+    const char* expectedCursor = SkipNumber(SkipNumber(text.c_str()));
+    int stored = -1;
+    const char* cursor = ScanAndSkipTwoNumbers(text.c_str(), &value[0], &value[1], &stored);
+    ASSERT_EQ(stored, expectedStored) << "<" << text << ">";
+    ASSERT_EQ(Bits(value[0]), Bits(expected[0])) << "<" << text << ">";
+    ASSERT_EQ(Bits(value[1]), Bits(expected[1])) << "<" << text << ">";
+    ASSERT_EQ(cursor, expectedCursor) << "<" << text << ">";
+  }
+  double untouched[2] = {7.0, 8.0};
+  int stored = -1;
+  EXPECT_EQ(ScanAndSkipTwoNumbers(nullptr, &untouched[0], &untouched[1], &stored), nullptr);
+  EXPECT_EQ(stored, 0);
+  EXPECT_EQ(untouched[0], 7.0);
+  EXPECT_EQ(untouched[1], 8.0);
+}
+
 }  // namespace
 }  // namespace pullfile

@@ -25,10 +25,9 @@ class ValueCursor {
   void ReadPolar(Complex* target, Conversions& conversions) {
     if (cursor_ == nullptr) return;
     double magnitude = 0.0, degrees = 0.0;
-    if (ScanTwoDoubles(cursor_, &magnitude, &degrees) == 2) {
-      conversions.PolarToRect(magnitude, degrees, target);
-    }
-    cursor_ = SkipNumber(SkipNumber(cursor_));
+    int stored = 0;
+    cursor_ = ScanAndSkipTwoNumbers(cursor_, &magnitude, &degrees, &stored);
+    if (stored == 2) conversions.PolarToRect(magnitude, degrees, target);
   }
 
  private:

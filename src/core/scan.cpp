@@ -280,6 +280,27 @@ const char* ScanAndSkipNumber(const char* cursor, double* value) {
   return *end == ' ' ? end : nullptr;
 }
 
+const char* ScanAndSkipTwoNumbers(const char* cursor, double* first, double* second, int* stored) {
+  if (cursor != nullptr) {
+    // "0.1355 139.96": the first number ends at the blank its skip stops
+    // at, where the second scan starts; the second skip stops at the blank
+    // after the second number (or is lost at the end of the line).
+    bool dot = false;
+    const char* end = ScanPlainDecimal(SkipSpace(cursor), first, &dot);
+    if (end != nullptr && dot && *end == ' ') {
+      double value = 0.0;
+      const char* secondEnd = ScanPlainDecimal(SkipSpace(end), &value, &dot);
+      if (secondEnd != nullptr && dot && (*secondEnd == ' ' || *secondEnd == '\0')) {
+        *second = value;
+        *stored = 2;
+        return *secondEnd == ' ' ? secondEnd : nullptr;
+      }
+    }
+  }
+  *stored = ScanTwoDoubles(cursor, first, second);
+  return SkipNumber(SkipNumber(cursor));
+}
+
 const char* TextAt(const char* line, std::size_t position) {
   for (std::size_t i = 0; i < position; ++i) {
     if (line[i] == '\0') return nullptr;

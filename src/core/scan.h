@@ -61,6 +61,11 @@ const char* SkipNumber(const char* cursor);
 // the first one after the number.
 const char* ScanAndSkipNumber(const char* cursor, double* value);
 
+// ScanTwoDoubles(cursor, first, second) into *stored, then SkipNumber twice
+// from cursor: a magnitude and its angle under the same rule, in one pass
+// when both are plain decimals with a point.
+const char* ScanAndSkipTwoNumbers(const char* cursor, double* first, double* second, int* stored);
+
 // Text from position `position` of a line, or null when the line is
 // shorter (reading there would leave the line).
 const char* TextAt(const char* line, std::size_t position);

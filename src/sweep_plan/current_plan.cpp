@@ -30,12 +30,12 @@
 #include "core/lsna.h"
 #include "core/memory.h"
 #include "core/page_provider.h"
+#include "core/parallel_points.h"
 #include "core/scan.h"
 #include "core/text.h"
 #include "core/text_file.h"
 #include "core/threads.h"
 #include "core/user_block.h"
-#include "core/parallel_points.h"
 #include "sweep_plan/plan_lines.h"
 #include "sweep_plan/point_tree.h"
 #include "sweep_plan/sweep_plan.h"
@@ -344,8 +344,11 @@ class CurrentPlanReader : private PointLineParser {
     (void)ReadNextNumber(&cursor, &flag);
     if (!RoundedCount(flag, &point.valid)) point.valid = std::isnan(flag) ? 0 : 1;
     if (point.valid == 0) return;
-    Complex source[PULLFILE_GAMMA_HARMONICS] = {};
-    Complex load[PULLFILE_GAMMA_HARMONICS] = {};
+    // The pairs are read before the data columns and stored after them,
+    // over what harmonic gamma columns put in the same places.  Only the
+    // pairs the line has are read and stored, so the rest is not cleared.
+    Complex source[PULLFILE_GAMMA_HARMONICS];
+    Complex load[PULLFILE_GAMMA_HARMONICS];
     ReadPairs(&cursor, source, columns.sourcePairs);
     ReadPairs(&cursor, load, columns.loadPairs);
     ParseDataLine(columns.catalog, columns.map, cursor, &point, conversions);
