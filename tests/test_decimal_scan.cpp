@@ -100,7 +100,7 @@ TEST(DecimalScan, ScanAndSkipMatchesScanThenSkip) {
 // The same for a magnitude and its angle: the values "%lf %lf" stores, how
 // many, and the cursor after two skips.
 TEST(DecimalScan, ScanAndSkipTwoMatchesScanThenSkipTwice) {
-  const char alphabet[] = "0123456789..   \t,-+eExXnaif";
+  const char alphabet[] = "0123456789..   \t\r\n,-+eExXnaif";
   test::XorShift next(0x2545F491);
   for (int i = 0; i < 200000; ++i) {
     std::string text;

@@ -266,6 +266,17 @@ const char* SkipNumber(const char* cursor) {
   return std::strchr(dot, ' ');
 }
 
+namespace {
+
+// The end of the skip over a number whose point is behind p: the first
+// blank at or after p, or null (lost) when the line ends first.
+const char* BlankAtOrAfter(const char* p) {
+  while (*p != '\0' && *p != ' ') ++p;
+  return *p == ' ' ? p : nullptr;
+}
+
+}  // namespace
+
 const char* ScanAndSkipNumber(const char* cursor, double* value) {
   if (cursor == nullptr) return nullptr;
   const char* p = SkipSpace(cursor);
@@ -275,25 +286,23 @@ const char* ScanAndSkipNumber(const char* cursor, double* value) {
     end = ScanAnyFloat(p, value);
     dot = end != nullptr && std::memchr(p, '.', std::size_t(end - p)) != nullptr;
   }
-  if (!dot) return SkipNumber(cursor);
-  while (*end != '\0' && *end != ' ') ++end;
-  return *end == ' ' ? end : nullptr;
+  return dot ? BlankAtOrAfter(end) : SkipNumber(cursor);
 }
 
 const char* ScanAndSkipTwoNumbers(const char* cursor, double* first, double* second, int* stored) {
   if (cursor != nullptr) {
     // "0.1355 139.96": the first number ends at the blank its skip stops
-    // at, where the second scan starts; the second skip stops at the blank
-    // after the second number (or is lost at the end of the line).
+    // at, where the second scan starts; the second skip ends as the one
+    // over a single number does.
     bool dot = false;
     const char* end = ScanPlainDecimal(SkipSpace(cursor), first, &dot);
     if (end != nullptr && dot && *end == ' ') {
       double value = 0.0;
       const char* secondEnd = ScanPlainDecimal(SkipSpace(end), &value, &dot);
-      if (secondEnd != nullptr && dot && (*secondEnd == ' ' || *secondEnd == '\0')) {
+      if (secondEnd != nullptr && dot) {
         *second = value;
         *stored = 2;
-        return *secondEnd == ' ' ? secondEnd : nullptr;
+        return BlankAtOrAfter(secondEnd);
       }
     }
   }
