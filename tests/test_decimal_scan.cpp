@@ -82,9 +82,7 @@ TEST(DecimalScan, ScanAndSkipMatchesScanThenSkip) {
   const char alphabet[] = "0123456789..  \t,-+eExXnaif";
   test::XorShift next(0x9E3779B9);
   for (int i = 0; i < 200000; ++i) {
-    std::string text;
-    const int length = int(next() % 12);
-    for (int k = 0; k < length; ++k) text += alphabet[next() % (sizeof alphabet - 1)];
+    const std::string text = test::RandomText(next, alphabet, 12);
     double expected = -1.0, value = -1.0;
     ScanDouble(text.c_str(), &expected);
     const char* expectedCursor = SkipNumber(text.c_str());
@@ -103,9 +101,7 @@ TEST(DecimalScan, ScanAndSkipTwoMatchesScanThenSkipTwice) {
   const char alphabet[] = "0123456789..   \t\r\n,-+eExXnaif";
   test::XorShift next(0x2545F491);
   for (int i = 0; i < 200000; ++i) {
-    std::string text;
-    const int length = int(next() % 18);
-    for (int k = 0; k < length; ++k) text += alphabet[next() % (sizeof alphabet - 1)];
+    const std::string text = test::RandomText(next, alphabet, 18);
     double expected[2] = {-1.0, -1.0}, value[2] = {-1.0, -1.0};
     const int expectedStored = ScanTwoDoubles(text.c_str(), &expected[0], &expected[1]);
     const char* expectedCursor = SkipNumber(SkipNumber(text.c_str()));

@@ -204,9 +204,7 @@ TEST(ReadNextNumber, MatchesTheTokenConvertedOnItsOwn) {
   const char alphabet[] = "0123456789..  \t\n-+eExXnaif,";
   test::XorShift next(0x51ED2701);
   for (int i = 0; i < 100000; ++i) {
-    std::string text;
-    const int length = int(next() % 14);
-    for (int k = 0; k < length; ++k) text += alphabet[next() % (sizeof alphabet - 1)];
+    std::string text = test::RandomText(next, alphabet, 14);
     if (next() % 64 == 0)
       text.insert(std::size_t(next() % (text.size() + 1)), 120 + next() % 16, '7');
     const char* start = text.c_str();

@@ -49,6 +49,13 @@ std::string ExamplePath(std::string_view name) {
   return std::string(PULLFILE_EXAMPLES) + "/" + std::string(name);
 }
 
+std::string RandomText(XorShift& next, std::string_view alphabet, int longest) {
+  std::string text;
+  const int length = int(next() % std::uint64_t(longest));
+  for (int k = 0; k < length; ++k) text += alphabet[next() % alphabet.size()];
+  return text;
+}
+
 std::uint64_t Bits(double value) { return std::bit_cast<std::uint64_t>(value); }
 
 double OfBits(std::uint64_t bits) { return std::bit_cast<double>(bits); }

@@ -45,6 +45,10 @@ class XorShift {
   std::uint64_t state_;
 };
 
+// Fewer than `longest` characters drawn from `alphabet`: the random texts of
+// tests that hold a fast path to the general one.
+std::string RandomText(XorShift& next, std::string_view alphabet, int longest);
+
 // The bits of an IEEE double and the double of given bits, for tests that
 // compare results bit for bit.
 std::uint64_t Bits(double value);
