@@ -15,6 +15,7 @@
 #include "core/data_line.h"
 #include "core/header_map.h"
 #include "core/quantities.h"
+#include "core/text.h"
 #include "support/fixture.h"
 
 namespace pullfile {
@@ -218,6 +219,39 @@ TEST(DataLine, RememberedConversionsAreTheConversionsBitForBit) {
       PolarToRect(magnitude, x, &direct);
       EXPECT_EQ(test::Bits(remembered.re), test::Bits(direct.re)) << magnitude << " at " << x;
       EXPECT_EQ(test::Bits(remembered.im), test::Bits(direct.im)) << magnitude << " at " << x;
+    }
+  }
+}
+
+// Leading numbers remembered by their text must read as the tokens read one
+// by one, whatever follows the remembered text: a longer last token, a line
+// that ends early, other blanks, another count of numbers.
+TEST(DataLine, RememberedLeadingNumbersAreTheTokensAsRead) {
+  const std::vector<std::string> stems = {"1 0.10 0.05",
+                                          "1 0.10 0.057",
+                                          "0 0.10 0.05",
+                                          "1 0.10 0.05x",
+                                          "1  0.10 0.05",
+                                          "1 0.10",
+                                          "",
+                                          " ",
+                                          "1 0.10 0.05\t",
+                                          "nan 1e3 -0",
+                                          std::string(150, '9') + " 2"};
+  const std::vector<std::string> tails = {"", " ", " 2.5", "7 8", "\t9 1", " 0.05 3", "\n"};
+  test::XorShift random(11);
+  Conversions conversions;
+  for (int i = 0; i < 20000; ++i) {
+    const std::string line = stems[random() % stems.size()] + tails[random() % tails.size()];
+    const int count = 1 + int(random() % 4);
+    double expected[4] = {}, values[4] = {};
+    const char* expectedCursor = line.c_str();
+    for (int k = 0; k < count; ++k) (void)ReadNextNumber(&expectedCursor, &expected[k]);
+    const char* cursor = line.c_str();
+    conversions.ReadLeadingNumbers(&cursor, values, count);
+    ASSERT_EQ(cursor, expectedCursor) << "<" << line << "> " << count;
+    for (int k = 0; k < count; ++k) {
+      ASSERT_EQ(test::Bits(values[k]), test::Bits(expected[k])) << "<" << line << "> " << k;
     }
   }
 }

@@ -1,13 +1,17 @@
 #include "core/data_line.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "core/catalog.h"
+#include "core/char_class.h"
 #include "core/portable_arithmetic.h"
 #include "core/portable_math.h"
 #include "core/scan.h"
+#include "core/text.h"
 
 namespace pullfile {
 namespace {
@@ -240,6 +244,31 @@ void Conversions::PolarToRect(double magnitude, double degrees, Complex* out) {
   }
   out->re = Product(magnitude, slot.first);
   out->im = Product(magnitude, slot.second);
+}
+
+void Conversions::ReadLeadingNumbers(const char** cursor, double* values, int count) {
+  const char* const line = *cursor;
+  // The same text up to a blank holds the same tokens, so the same values
+  // and the same cursor after them.  strncmp stops at the end of a shorter
+  // line.
+  if (count == leadingCount_ && leadingLength_ > 0 &&
+      std::strncmp(line, leadingText_, leadingLength_) == 0 && IsSpace(line[leadingLength_])) {
+    std::copy(leadingValues_, leadingValues_ + count, values);
+    *cursor = line + leadingLength_;
+    return;
+  }
+  for (int k = 0; k < count; ++k) (void)ReadNextNumber(cursor, &values[k]);
+  // Remembered only when the last token ended at a blank: a line that ends
+  // sooner may be missing tokens.
+  const std::size_t length = std::size_t(*cursor - line);
+  leadingLength_ = 0;
+  if (count > 0 && count <= kMostLeadingNumbers && length < kLongestLeadingText &&
+      IsSpace(**cursor)) {
+    std::memcpy(leadingText_, line, length);
+    std::copy(values, values + count, leadingValues_);
+    leadingLength_ = length;
+    leadingCount_ = count;
+  }
 }
 
 int16_t ParseDataLine(const ParameterCatalog& catalog, const ColumnMap& map, const char* cursor,

@@ -4,6 +4,7 @@
 // file leaves out are derived; dB and dBm values are stored linear.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/header_map.h"
@@ -29,6 +30,14 @@ class Conversions {
   double FromDb(double db);
   void PolarToRect(double magnitude, double degrees, Complex* out);
 
+  // Up to kMostLeadingNumbers numbers read from *cursor one after another
+  // as ReadNextNumber reads them, remembered by the text they stand in: a
+  // plan repeats a line's leading numbers (the measured flag and the gamma
+  // pairs) on every step of the sweep within, and a line that begins with
+  // the same tokens takes the same values without converting them again.
+  void ReadLeadingNumbers(const char** cursor, double* values, int count);
+  static constexpr int kMostLeadingNumbers = 1 + 4 * PULLFILE_GAMMA_HARMONICS;
+
  private:
   struct Slot {
     std::uint64_t key;  // bits of the argument
@@ -45,6 +54,14 @@ class Conversions {
 
   Slot decibels_[1 << kDecibelBits];
   Slot angles_[1 << kAngleBits];
+
+  // The last leading numbers read and their text, up to the blank after
+  // the last one (0 characters: none remembered).
+  static constexpr std::size_t kLongestLeadingText = 160;
+  char leadingText_[kLongestLeadingText];
+  std::size_t leadingLength_ = 0;
+  int leadingCount_ = 0;
+  double leadingValues_[kMostLeadingNumbers];
 };
 
 // Reads the quantities at cursor into point; only the fields the parser

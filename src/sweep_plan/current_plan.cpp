@@ -337,32 +337,25 @@ class CurrentPlanReader : private PointLineParser {
   // source and load pairs, then the data columns.  An unmeasured point's
   // line carries nothing else of use.  The point is still all zero as the
   // tree was built (each point is reached once), so nothing is cleared.
+  // The pairs are stored after the data columns, over what harmonic gamma
+  // columns put in the same places.
   void ParsePointLine(const char* line, const BlockColumns& columns, MeasuredPoint& point,
                       Conversions& conversions) const override {
+    const int sourcePairs = std::max<int>(columns.sourcePairs, 0);
+    const int loadPairs = std::max<int>(columns.loadPairs, 0);
     const char* cursor = line;
-    double flag = 0.0;
-    (void)ReadNextNumber(&cursor, &flag);
+    double leading[Conversions::kMostLeadingNumbers];
+    conversions.ReadLeadingNumbers(&cursor, leading, 1 + 2 * (sourcePairs + loadPairs));
+    const double flag = leading[0];
     if (!RoundedCount(flag, &point.valid)) point.valid = std::isnan(flag) ? 0 : 1;
     if (point.valid == 0) return;
-    // The pairs are read before the data columns and stored after them,
-    // over what harmonic gamma columns put in the same places.  Only the
-    // pairs the line has are read and stored, so the rest is not cleared.
-    Complex source[PULLFILE_GAMMA_HARMONICS];
-    Complex load[PULLFILE_GAMMA_HARMONICS];
-    ReadPairs(&cursor, source, columns.sourcePairs);
-    ReadPairs(&cursor, load, columns.loadPairs);
     ParseDataLine(columns.catalog, columns.map, cursor, &point, conversions);
     point.sourceGammaCount = columns.sourcePairs;
     point.loadGammaCount = columns.loadPairs;
-    std::copy(source, source + std::max<int>(columns.sourcePairs, 0), point.sourceGamma);
-    std::copy(load, load + std::max<int>(columns.loadPairs, 0), point.loadGamma);
-  }
-
-  static void ReadPairs(const char** cursor, Complex* pairs, int count) {
-    for (int k = 0; k < count; ++k) {
-      (void)ReadNextNumber(cursor, &pairs[k].re);
-      (void)ReadNextNumber(cursor, &pairs[k].im);
-    }
+    const double* pair = leading + 1;
+    for (int k = 0; k < sourcePairs; ++k, pair += 2)
+      point.sourceGamma[k] = Complex{pair[0], pair[1]};
+    for (int k = 0; k < loadPairs; ++k, pair += 2) point.loadGamma[k] = Complex{pair[0], pair[1]};
   }
 
   // One wave data entry per point in the order of the point lines; an
