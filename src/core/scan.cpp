@@ -12,6 +12,17 @@
 
 #include "core/char_class.h"
 
+// The short path of the scans below runs some twenty million times in the
+// largest files; a call to it costs a fair part of its own work, so it
+// is built into each scan.
+#if defined(__GNUC__)
+#define PULLFILE_INLINE_SCAN [[gnu::always_inline]] inline
+#elif defined(_MSC_VER)
+#define PULLFILE_INLINE_SCAN __forceinline
+#else
+#define PULLFILE_INLINE_SCAN inline
+#endif
+
 namespace pullfile {
 namespace {
 
@@ -143,7 +154,7 @@ double ConvertFloat(const char* p, std::size_t length, bool hex) {
 // the general conversion takes those.  The digits are summed without a
 // check per digit; a longer number may wrap the sum, but is refused.
 // *dot tells whether the number holds a decimal point.
-const char* ScanPlainDecimal(const char* p, double* value, bool* dot) {
+PULLFILE_INLINE_SCAN const char* ScanPlainDecimal(const char* p, double* value, bool* dot) {
   static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   constexpr std::ptrdiff_t kMostDigits = 15;
