@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -217,8 +216,7 @@ TEST(ReadNextNumber, MatchesTheTokenConvertedOnItsOwn) {
     const char* cursor = text.c_str();
     double value = -1.0;
     ASSERT_EQ(ReadNextNumber(&cursor, &value), expectedResult) << "<" << text << ">";
-    ASSERT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(expected))
-        << "<" << text << ">";
+    ASSERT_EQ(test::Bits(value), test::Bits(expected)) << "<" << text << ">";
     ASSERT_EQ(cursor, tokenEnd) << "<" << text << ">";
   }
 }
