@@ -10,6 +10,11 @@
 #include <memory>
 
 #include "core/page_provider.h"
+#include "core/pages.h"
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace pullfile {
 namespace {
@@ -77,6 +82,68 @@ TEST(DiscardBeforeRelease, LeavesEveryByteOutsideTheBlockAlone) {
   EXPECT_EQ(std::find_if(begin + kLead, begin + kLead + kBlock, neither) - begin,
             std::ptrdiff_t(kLead + kBlock));
 }
+
+#if defined(__linux__)
+// A fresh mapping of the system's, as the C library hands out large blocks.
+class FreshMapping {
+ public:
+  explicit FreshMapping(std::size_t bytes) : bytes_(bytes) {
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    begin_ = p == MAP_FAILED ? nullptr : static_cast<char*>(p);
+  }
+  ~FreshMapping() {
+    if (begin_ != nullptr) munmap(begin_, bytes_);
+  }
+  FreshMapping(const FreshMapping&) = delete;
+  FreshMapping& operator=(const FreshMapping&) = delete;
+  char* begin() const { return begin_; }
+
+ private:
+  char* begin_ = nullptr;
+  std::size_t bytes_ = 0;
+};
+
+// Whether a block's pages are already there decides whether the reader
+// asks for them: a block reused from the heap must not be walked again.
+TEST(PagesHeld, TellsAFreshBlockFromAWrittenOne) {
+  constexpr std::size_t kBytes = std::size_t(8) << 20;
+  const FreshMapping mapping(kBytes);
+  ASSERT_NE(mapping.begin(), nullptr);
+  char* const begin = mapping.begin() + 100;  // a heap block's odd start
+  const std::size_t bytes = kBytes - 200;
+  EXPECT_FALSE(PagesHeld(begin, bytes));
+  mapping.begin()[4096] = 1;  // the first whole page alone says nothing of the rest
+  EXPECT_FALSE(PagesHeld(begin, bytes));
+  std::memset(begin, 1, bytes);
+  EXPECT_TRUE(PagesHeld(begin, bytes));
+  EXPECT_FALSE(PagesHeld(begin, 100));  // no whole page inside
+}
+
+// Pages asked for in pieces by helpers, stopped at any moment: whatever
+// was written stays, the rest reads as zero.
+TEST(PageProvider, LeavesAFreshBlockAsWrittenWhenStoppedEarlyOrLate) {
+  constexpr std::size_t kBytes = std::size_t(12) << 20;
+  for (const bool stopAtOnce : {true, false}) {
+    SCOPED_TRACE(stopAtOnce ? "stopped at once" : "left to finish");
+    const FreshMapping mapping(kBytes);
+    ASSERT_NE(mapping.begin(), nullptr);
+    char* const begin = mapping.begin() + 16;
+    const std::size_t bytes = kBytes - 32;
+    {
+      PageProvider pages;
+      pages.Start(begin, bytes);
+      if (stopAtOnce) pages.Stop();
+      for (std::size_t at = 0; at < bytes; at += 3 * 4096 + 7) begin[at] = char(at % 251 + 1);
+    }
+    std::size_t wrong = 0;
+    for (std::size_t at = 0; at < bytes; ++at) {
+      const char expected = at % (3 * 4096 + 7) == 0 ? char(at % 251 + 1) : '\0';
+      wrong += begin[at] != expected;
+    }
+    EXPECT_EQ(wrong, 0u);
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace pullfile

@@ -15,6 +15,7 @@ namespace {
 // its own, and threads working in the same 2 MB wait on each other.
 constexpr std::uintptr_t kTableSpan = std::uintptr_t(2) << 20;
 constexpr std::size_t kProvideChunk = kTableSpan;
+constexpr std::size_t kProvidePiece = kProvideChunk / 8;
 constexpr std::size_t kDiscardChunk = 4 * kTableSpan;
 constexpr std::size_t kBytesPerHelper = std::size_t(4) << 20;
 constexpr std::size_t kMostHelpers = 3;
@@ -41,7 +42,7 @@ bool ChunkedBlock::Chunk(std::size_t index, char** begin, std::size_t* bytes) co
 
 void PageProvider::Start(void* block, std::size_t bytes) {
   Stop();
-  if (block == nullptr || bytes < kLargeBlock) return;
+  if (block == nullptr || bytes < kLargeBlock || PagesHeld(block, bytes)) return;
   if (HugePagesAsked()) AdviseHugePages(block, bytes);
   // Three helpers outrun any reader; more only contend for the system's
   // page allocator with the threads that parse.
@@ -79,9 +80,13 @@ void PageProvider::ProvideChunks() {
   char* begin = nullptr;
   std::size_t bytes = 0;
   while (!stopped_ && chunks_.Chunk(nextChunk_.fetch_add(1), &begin, &bytes)) {
-    if (!PopulatePages(begin, bytes)) {
-      stopped_ = true;  // the system cannot: the reader's writes bring them
-      return;
+    // A chunk is asked for in pieces, so that a stop waits for one piece,
+    // not for a whole chunk the reader's own writes may have provided.
+    for (std::size_t done = 0; done < bytes && !stopped_; done += kProvidePiece) {
+      if (!PopulatePages(begin + done, std::min(kProvidePiece, bytes - done))) {
+        stopped_ = true;  // the system cannot: the reader's writes bring them
+        return;
+      }
     }
   }
 }

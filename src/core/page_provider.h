@@ -43,7 +43,9 @@ class PageProvider {
 
   // Starts providing the pages of a block the caller is about to fill:
   // with helper threads when the read may use them, in the calling thread
-  // otherwise.  At most one block at a time.
+  // otherwise.  Nothing for a block whose pages the system holds already
+  // (one the C library reused from its heap).  At most one block at a
+  // time.
   void Start(void* block, std::size_t bytes);
   // Stops the helpers and waits for them; before the block is released,
   // and at the latest when the read returns.
