@@ -63,6 +63,7 @@ ParallelPointLines::~ParallelPointLines() {
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
+    readyHint_.store(1, std::memory_order_relaxed);  // ends every look for work
   }
   workReady_.notify_all();
   for (int i = 0; i < helperCount_; ++i) helpers_[i].join();
@@ -148,13 +149,17 @@ void ParallelPointLines::Finish() {
 }
 
 void ParallelPointLines::Submit() {
+  bool wake = false;
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     ready_[(readyFirst_ + readyCount_) % kBatches] = current_;
     ++readyCount_;
+    readyHint_.store(readyCount_, std::memory_order_relaxed);
+    // A helper looking for work takes the batch without being woken.
+    wake = looking_ == 0;
   }
   current_ = -1;
-  workReady_.notify_one();
+  if (wake) workReady_.notify_one();
 }
 
 bool ParallelPointLines::TakeReady(int* batch) {
@@ -162,6 +167,7 @@ bool ParallelPointLines::TakeReady(int* batch) {
   *batch = ready_[readyFirst_];
   readyFirst_ = (readyFirst_ + 1) % kBatches;
   --readyCount_;
+  readyHint_.store(readyCount_, std::memory_order_relaxed);
   if (carried_) ChooseStart(*batch);
   return true;
 }
@@ -279,22 +285,36 @@ void ParallelPointLines::Work() {
   Conversions conversions;
   Carry carry;
   std::unique_lock<std::mutex> lock(mutex_);
+  auto lookUntil = Clock::now() + kLookBeforeSleeping;
   for (;;) {
     int ready = 0;
     if (TakeReady(&ready)) {
       ++parsing_;
       lock.unlock();
       ParseBatch(ready, conversions, carry);
+      lookUntil = Clock::now() + kLookBeforeSleeping;
       lock.lock();
       --parsing_;
       Parsed(ready, lock, conversions);
       batchDone_.notify_all();
     } else if (stopping_) {
       return;
+    } else if (Clock::now() < lookUntil) {
+      LookForWork(lock, lookUntil);
     } else {
       workReady_.wait(lock);
+      lookUntil = Clock::now() + kLookBeforeSleeping;
     }
   }
+}
+
+void ParallelPointLines::LookForWork(std::unique_lock<std::mutex>& lock, Clock::time_point until) {
+  ++looking_;
+  lock.unlock();
+  while (readyHint_.load(std::memory_order_relaxed) == 0 && Clock::now() < until) {
+  }
+  lock.lock();
+  --looking_;
 }
 
 }  // namespace pullfile

@@ -17,6 +17,8 @@
 // then is as one thread gives it.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -131,6 +133,16 @@ class ParallelPointLines {
   void Settle(int batch, Conversions& conversions);
   void BatchDone(int batch);  // with mutex_ held
   void Work();
+  // While lines arrive the reading thread queues a batch every few
+  // microseconds.  A helper that slept in between would cost it a wake-up
+  // call for nearly every batch, which on a virtual machine takes longer
+  // than the batch's lines take to read; so a helper looks for work a
+  // while before it sleeps, and a batch that a looking helper will take
+  // wakes no one.
+  using Clock = std::chrono::steady_clock;
+  static constexpr std::chrono::microseconds kLookBeforeSleeping{50};
+  // With mutex_ held: returns once a batch may be ready, or at until.
+  void LookForWork(std::unique_lock<std::mutex>& lock, Clock::time_point until);
 
   const PointLineParser& parser_;
   const bool carried_;
@@ -146,6 +158,10 @@ class ParallelPointLines {
   int ready_[kBatches] = {};
   int readyFirst_ = 0;
   int readyCount_ = 0;
+  // readyCount_ as last stored, read by helpers without the mutex; the
+  // helpers looking for work.
+  std::atomic<int> readyHint_{0};
+  int looking_ = 0;
   int parsing_ = 0;
   int pending_[kBlocks] = {};
   // Where points carry over: the blocks begun (the serial of the last),
