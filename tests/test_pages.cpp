@@ -10,7 +10,6 @@
 #include <memory>
 
 #include "core/page_provider.h"
-#include "core/pages.h"
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -103,42 +102,36 @@ class FreshMapping {
   std::size_t bytes_ = 0;
 };
 
-// Whether a block's pages are already there decides whether the reader
-// asks for them: a block reused from the heap must not be walked again.
-TEST(PagesHeld, TellsAFreshBlockFromAWrittenOne) {
-  constexpr std::size_t kBytes = std::size_t(8) << 20;
-  const FreshMapping mapping(kBytes);
-  ASSERT_NE(mapping.begin(), nullptr);
-  char* const begin = mapping.begin() + 100;  // a heap block's odd start
-  const std::size_t bytes = kBytes - 200;
-  EXPECT_FALSE(PagesHeld(begin, bytes));
-  mapping.begin()[4096] = 1;  // the first whole page alone says nothing of the rest
-  EXPECT_FALSE(PagesHeld(begin, bytes));
-  std::memset(begin, 1, bytes);
-  EXPECT_TRUE(PagesHeld(begin, bytes));
-  EXPECT_FALSE(PagesHeld(begin, 100));  // no whole page inside
-}
-
-// Pages asked for in pieces by helpers, stopped at any moment: whatever
-// was written stays, the rest reads as zero.
-TEST(PageProvider, LeavesAFreshBlockAsWrittenWhenStoppedEarlyOrLate) {
+// Pages asked for in pieces by helpers, stopped at any moment, over a
+// block whose first chunks the program already wrote: whatever was written
+// stays, the rest reads as zero.
+TEST(PageProvider, LeavesABlockAsWrittenWhenStoppedEarlyOrLate) {
   constexpr std::size_t kBytes = std::size_t(12) << 20;
-  for (const bool stopAtOnce : {true, false}) {
-    SCOPED_TRACE(stopAtOnce ? "stopped at once" : "left to finish");
+  constexpr std::size_t kStride = 3 * 4096 + 7;
+  struct Case {
+    bool stopAtOnce;
+    std::size_t writtenBefore;
+  };
+  for (const Case c : {Case{true, 0}, Case{false, 0}, Case{false, std::size_t(5) << 20},
+                       Case{false, kBytes - 32}}) {
+    SCOPED_TRACE(testing::Message() << (c.stopAtOnce ? "stopped at once" : "left to finish") << ", "
+                                    << c.writtenBefore << " bytes written before");
     const FreshMapping mapping(kBytes);
     ASSERT_NE(mapping.begin(), nullptr);
     char* const begin = mapping.begin() + 16;
     const std::size_t bytes = kBytes - 32;
+    const auto pattern = [](std::size_t at) { return char(at % 251 + 1); };
+    for (std::size_t at = 0; at < c.writtenBefore; ++at) begin[at] = pattern(at);
     {
       PageProvider pages;
       pages.Start(begin, bytes);
-      if (stopAtOnce) pages.Stop();
-      for (std::size_t at = 0; at < bytes; at += 3 * 4096 + 7) begin[at] = char(at % 251 + 1);
+      if (c.stopAtOnce) pages.Stop();
+      for (std::size_t at = 0; at < bytes; at += kStride) begin[at] = pattern(at);
     }
     std::size_t wrong = 0;
     for (std::size_t at = 0; at < bytes; ++at) {
-      const char expected = at % (3 * 4096 + 7) == 0 ? char(at % 251 + 1) : '\0';
-      wrong += begin[at] != expected;
+      const bool written = at < c.writtenBefore || at % kStride == 0;
+      wrong += begin[at] != (written ? pattern(at) : '\0');
     }
     EXPECT_EQ(wrong, 0u);
   }

@@ -42,7 +42,7 @@ bool ChunkedBlock::Chunk(std::size_t index, char** begin, std::size_t* bytes) co
 
 void PageProvider::Start(void* block, std::size_t bytes) {
   Stop();
-  if (block == nullptr || bytes < kLargeBlock || PagesHeld(block, bytes)) return;
+  if (block == nullptr || bytes < kLargeBlock) return;
   if (HugePagesAsked()) AdviseHugePages(block, bytes);
   // Three helpers outrun any reader; more only contend for the system's
   // page allocator with the threads that parse.
@@ -80,8 +80,6 @@ void PageProvider::ProvideChunks() {
   char* begin = nullptr;
   std::size_t bytes = 0;
   while (!stopped_ && chunks_.Chunk(nextChunk_.fetch_add(1), &begin, &bytes)) {
-    // A chunk is asked for in pieces, so that a stop waits for one piece,
-    // not for a whole chunk the reader's own writes may have provided.
     for (std::size_t done = 0; done < bytes && !stopped_; done += kProvidePiece) {
       if (!PopulatePages(begin + done, std::min(kProvidePiece, bytes - done))) {
         stopped_ = true;  // the system cannot: the reader's writes bring them

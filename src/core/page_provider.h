@@ -43,15 +43,16 @@ class PageProvider {
 
   // Starts providing the pages of a block the caller is about to fill:
   // with helper threads when the read may use them, in the calling thread
-  // otherwise.  Nothing for a block whose pages the system holds already
-  // (one the C library reused from its heap).  At most one block at a
-  // time.
+  // otherwise.  At most one block at a time.
   void Start(void* block, std::size_t bytes);
   // Stops the helpers and waits for them; before the block is released,
   // and at the latest when the read returns.
   void Stop();
 
  private:
+  // The chunks not yet taken, each asked for in pieces: a stop waits for
+  // one piece, not for a whole chunk that the reader's own writes may have
+  // provided meanwhile.
   void ProvideChunks();
 
   std::thread helpers_[kMaxReadThreads - 1];

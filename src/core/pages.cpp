@@ -37,15 +37,6 @@ bool PopulatePages(void* begin, std::size_t bytes) {
   return madvise(first, length, MADV_POPULATE_WRITE) == 0;
 }
 
-bool PagesHeld(void* begin, std::size_t bytes) {
-  void* first = nullptr;
-  std::size_t length = 0;
-  if (!InnerPages(begin, bytes, &first, &length)) return false;
-  unsigned char held = 0;
-  void* last = static_cast<char*>(first) + length - kPage;
-  return mincore(last, kPage, &held) == 0 && (held & 1) != 0;
-}
-
 bool DiscardPages(void* begin, std::size_t bytes) {
   void* first = nullptr;
   std::size_t length = 0;
@@ -66,7 +57,6 @@ void AdviseHugePages(void* begin, std::size_t bytes) {
 namespace pullfile {
 
 bool PopulatePages(void*, std::size_t) { return false; }
-bool PagesHeld(void*, std::size_t) { return false; }
 bool DiscardPages(void*, std::size_t) { return false; }
 void AdviseHugePages(void*, std::size_t) {}
 

@@ -14,12 +14,6 @@ namespace pullfile {
 // done, and later calls fail likewise).
 bool PopulatePages(void* begin, std::size_t bytes);
 
-// Whether the system already holds the last whole page of the range.  A
-// block the C library hands back from its heap was zeroed by it and has
-// every page; a block mapped afresh has none, and there asking for the
-// pages pays.  False where the system cannot tell.
-bool PagesHeld(void* begin, std::size_t bytes);
-
 // Gives the whole pages inside [begin, begin + bytes) back to the system
 // while the block stays mapped; they read as zero if touched again.  For a
 // block about to be freed: freeing then only unmaps an empty range, and
