@@ -155,8 +155,9 @@ void ParallelPointLines::Submit() {
     ready_[(readyFirst_ + readyCount_) % kBatches] = current_;
     ++readyCount_;
     readyHint_.store(readyCount_, std::memory_order_relaxed);
-    // A helper looking for work takes the batch without being woken.
-    wake = looking_ == 0;
+    // Each helper looking for work takes a batch at once, without being
+    // woken; only a batch beyond them wakes a sleeping one.
+    wake = readyCount_ > looking_;
   }
   current_ = -1;
   if (wake) workReady_.notify_one();
