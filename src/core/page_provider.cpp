@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <system_error>
 
 #include "core/pages.h"
 
@@ -56,13 +55,11 @@ void PageProvider::Start(void* block, std::size_t bytes) {
   nextChunk_ = 0;
   stopped_ = false;
   started_ = false;
-  for (; helperCount_ < helpers; ++helperCount_) {
-    try {
-      helpers_[helperCount_] = std::thread([this] { ProvideChunks(); });
-    } catch (const std::system_error&) {
-      break;  // no more threads to be had: the pages come as they are written
-    }
-  }
+  const auto provide = [](void* provider) {
+    static_cast<PageProvider*>(provider)->ProvideChunks();
+  };
+  // Without more threads the pages come as they are written.
+  while (helperCount_ < helpers && helpers_[helperCount_].Start(provide, this)) ++helperCount_;
   started_ = true;
   started_.notify_all();
 }
@@ -71,7 +68,7 @@ void PageProvider::Stop() {
   stopped_ = true;
   started_ = true;
   started_.notify_all();
-  for (int i = 0; i < helperCount_; ++i) helpers_[i].join();
+  for (int i = 0; i < helperCount_; ++i) helpers_[i].Join();
   helperCount_ = 0;
 }
 
@@ -95,24 +92,20 @@ void DiscardBeforeRelease(void* block, std::size_t bytes) {
   if (threads < 2) return;  // one thread: freeing alone costs as much
   const ChunkedBlock chunks(static_cast<char*>(block), bytes, kDiscardChunk);
   std::atomic<std::size_t> next{0};
-  const auto discard = [&] {
+  auto discard = [&] {
     char* begin = nullptr;
     std::size_t length = 0;
     while (chunks.Chunk(next.fetch_add(1), &begin, &length)) {
       if (!DiscardPages(begin, length)) return;  // freeing gives them back
     }
   };
-  std::thread helpers[kMaxReadThreads - 1];
-  int started = 0;
-  for (; started < threads - 1; ++started) {
-    try {
-      helpers[started] = std::thread(discard);
-    } catch (const std::system_error&) {
-      break;
-    }
+  const auto run = [](void* work) { (*static_cast<decltype(discard)*>(work))(); };
+  HelperThread helpers[kMaxReadThreads - 1];
+  for (int i = 0; i < threads - 1; ++i) {
+    if (!helpers[i].Start(run, &discard)) break;
   }
   discard();
-  for (int i = 0; i < started; ++i) helpers[i].join();
+  for (HelperThread& helper : helpers) helper.Join();
 }
 
 }  // namespace pullfile

@@ -9,7 +9,6 @@
 
 #include <atomic>
 #include <cstddef>
-#include <thread>
 
 #include "core/threads.h"
 
@@ -55,7 +54,7 @@ class PageProvider {
   // provided meanwhile.
   void ProvideChunks();
 
-  std::thread helpers_[kMaxReadThreads - 1];
+  HelperThread helpers_[kMaxReadThreads - 1];
   int helperCount_ = 0;
   ChunkedBlock chunks_;
   std::atomic<std::size_t> nextChunk_{0};

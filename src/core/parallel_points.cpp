@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstring>
-#include <system_error>
 
 #include "core/memory.h"
 #include "core/text_file.h"
@@ -66,7 +65,7 @@ ParallelPointLines::~ParallelPointLines() {
     readyHint_.store(1, std::memory_order_relaxed);  // ends every look for work
   }
   workReady_.notify_all();
-  for (int i = 0; i < helperCount_; ++i) helpers_[i].join();
+  for (int i = 0; i < helperCount_; ++i) helpers_[i].Join();
   ReleaseBlock(shared_);
 }
 
@@ -76,13 +75,9 @@ bool ParallelPointLines::Start(int threads, AllocationBudget& budget) {
   if (shared_ == nullptr) return false;  // no memory for the pool: read alone
   for (int b = 0; b < kBatches; ++b) freeBatches_[freeCount_++] = b;
   block_ = kBlocks - 1;
-  for (; helperCount_ < threads - 1; ++helperCount_) {
-    try {
-      helpers_[helperCount_] = std::thread([this] { Work(); });
-    } catch (const std::system_error&) {
-      break;  // fewer helpers; the calling thread parses what they leave
-    }
-  }
+  const auto work = [](void* pool) { static_cast<ParallelPointLines*>(pool)->Work(); };
+  // With fewer helpers the calling thread parses what they leave.
+  while (helperCount_ < threads - 1 && helpers_[helperCount_].Start(work, this)) ++helperCount_;
   return true;
 }
 

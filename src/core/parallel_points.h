@@ -23,7 +23,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
-#include <thread>
 
 #include "core/data_line.h"
 #include "core/header_map.h"
@@ -179,7 +178,7 @@ class ParallelPointLines {
   std::mutex mutex_;
   std::condition_variable workReady_;
   std::condition_variable batchDone_;
-  std::thread helpers_[kMaxReadThreads - 1];
+  HelperThread helpers_[kMaxReadThreads - 1];
   int helperCount_ = 0;
 };
 
