@@ -81,10 +81,34 @@ bool TextFile::Refill() {
   return got > 0;
 }
 
+// Most lines lie whole in the chunk and fit, with no carriage return but
+// the one of a CR LF pair: one search for the line feed, one for a
+// carriage return before it, one copy.  Any other line takes the byte
+// runs of ReadLine.
+bool TextFile::ReadWholeLine(LineBuffer& line, std::size_t room) {
+  if (next_ == end_) return false;
+  const std::size_t want = std::min(std::size_t(end_ - next_), room);
+  const auto* lineFeed = static_cast<const char*>(std::memchr(next_, '\n', want));
+  if (lineFeed == nullptr) return false;
+  const char* textEnd = lineFeed;
+  if (const void* carriageReturn = std::memchr(next_, '\r', std::size_t(lineFeed - next_))) {
+    if (carriageReturn != lineFeed - 1) return false;  // a lone CR stays in the line
+    textEnd = lineFeed - 1;
+  }
+  const std::size_t length = std::size_t(textEnd - next_);
+  std::memcpy(line.text, next_, length);
+  line.text[length] = '\n';
+  line.text[length + 1] = '\0';
+  line.length = length + 1;
+  next_ = lineFeed + 1;
+  return true;
+}
+
 bool TextFile::ReadLine(LineBuffer& line, std::size_t limit) {
   if (limit > LineBuffer::kCapacity) limit = LineBuffer::kCapacity;
   if (limit == 0 || !IsOpen()) return false;
   const std::size_t room = limit - 1;
+  if (ReadWholeLine(line, room)) return true;
   char* out = line.text;
   std::size_t count = 0;
   bool readAny = false;

@@ -59,6 +59,7 @@ class TextFile {
 
  private:
   bool Refill();
+  bool ReadWholeLine(LineBuffer& line, std::size_t room);
 
   std::FILE* file_ = nullptr;
   const char* memory_ = nullptr;
