@@ -206,14 +206,17 @@ class CurrentPlanReader : private PointLineParser {
   // (every point takes a line), so a few hostile bytes cannot make us
   // allocate without bound.
   bool BuildTree() {
-    if (BuildPointTree(&data_, steps_, input_.budget()) != 0) return OutOfMemory();
+    if (AllocatePointTree(&data_, steps_, input_.budget()) != 0) return OutOfMemory();
     const TreeBlock block = TreeBlockOf(data_);
     // The parsing helpers start before the pages are asked for: a new
     // thread's stack is mapped into the process, which waits while a
-    // request for pages holds the process's map.
+    // request for pages holds the process's map.  The tree is carved once
+    // they are: in a plan of a million points its pointer arrays fill
+    // 25 MB, whose pages the carving alone would fault in one by one.
     parallel_ = ParallelPointLines::Pays(block.points, input_.file().Size()) &&
                 lines_.Start(ReadThreads(), input_.budget());
     pages_.Start(block.begin, block.bytes);
+    CarvePointTree(&data_);
     return true;
   }
 

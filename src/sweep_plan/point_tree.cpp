@@ -23,6 +23,11 @@ TreeHead* HeadOf(const SweepPlanData& data) {
   return reinterpret_cast<TreeHead*>(reinterpret_cast<char*>(data.points) - kHeadBytes);
 }
 
+MeasuredPoint* PointsOf(TreeHead* head) {
+  return reinterpret_cast<MeasuredPoint*>(reinterpret_cast<char*>(head) + head->bytes) -
+         head->pointCount;
+}
+
 // Pointer entries and points of one frequency's subtree.
 struct TreeSize {
   std::uint64_t pointers = 0;
@@ -69,13 +74,13 @@ class TreeCarver {
   MeasuredPoint* points_;
 };
 
-// Allocates the block and carves the root and every frequency's subtree
-// from it; false with nothing held by the tree.  The tree is charged as a
+// Allocates the block, the root array at its front; false with nothing
+// held by the tree.  The tree is charged as a
 // file must describe it: every point takes a point line, so no more points
 // than the file has bytes, and the pointer arrays below the root no more
 // entries than kLevels - 1 per byte (what a tree whose levels step at
 // least once takes at most).
-bool BuildTrees(SweepPlanData* data, AllocationBudget& budget) {
+bool AllocateTrees(SweepPlanData* data, AllocationBudget& budget) {
   const int n = data->frequencyCount;
   TreeSize total{std::uint64_t(n), 0};
   for (int f = 0; f < n; ++f) {
@@ -102,11 +107,7 @@ bool BuildTrees(SweepPlanData* data, AllocationBudget& budget) {
   auto* head = reinterpret_cast<TreeHead*>(block);
   head->bytes = bytes;
   head->pointCount = total.points;
-  auto** pointers = reinterpret_cast<void**>(block + kHeadBytes);
-  data->points = reinterpret_cast<Subtree*>(pointers);
-  TreeCarver carver(pointers + n,
-                    reinterpret_cast<MeasuredPoint*>(block + kHeadBytes + pointerBytes));
-  for (int f = 0; f < n; ++f) data->points[f] = carver.Carve<0>(StepsAt(*data, f));
+  data->points = reinterpret_cast<Subtree*>(block + kHeadBytes);
   return true;
 }
 
@@ -114,8 +115,7 @@ void ReleaseArrays(SweepPlanData* data) {
   if (data->points != nullptr) {
     TreeHead* head = HeadOf(*data);
     if (head->waveData) {
-      auto* points = reinterpret_cast<MeasuredPoint*>(reinterpret_cast<char*>(head) + head->bytes) -
-                     head->pointCount;
+      MeasuredPoint* points = PointsOf(head);
       for (std::uint64_t k = 0; k < head->pointCount; ++k) FreeLsnaData(&points[k].lsna);
     }
     DiscardBeforeRelease(head, std::size_t(head->bytes));
@@ -142,7 +142,7 @@ FrequencySteps StepsAt(const StepTable& table, int frequency) {
   return steps;
 }
 
-int16_t BuildPointTree(SweepPlanData* data, const StepTable& steps, AllocationBudget& budget) {
+int16_t AllocatePointTree(SweepPlanData* data, const StepTable& steps, AllocationBudget& budget) {
   // The record holds no tree: the boundary has cleared it.
   const int n = data->frequencyCount;
   if (n < 0 || n > kMaxPlanFrequencies) return 1;
@@ -154,12 +154,20 @@ int16_t BuildPointTree(SweepPlanData* data, const StepTable& steps, AllocationBu
     built = data->stepCounts[j] != nullptr;
     for (int f = 0; built && f < n; ++f) data->stepCounts[j][f] = steps.counts[j][f];
   }
-  built = built && BuildTrees(data, budget);
+  built = built && AllocateTrees(data, budget);
   if (!built) {
     ReleaseArrays(data);
     return 1;
   }
   return 0;
+}
+
+void CarvePointTree(SweepPlanData* data) {
+  if (data->points == nullptr) return;
+  auto** pointers = reinterpret_cast<void**>(data->points);
+  const int n = data->frequencyCount;
+  TreeCarver carver(pointers + n, PointsOf(HeadOf(*data)));
+  for (int f = 0; f < n; ++f) data->points[f] = carver.Carve<0>(StepsAt(*data, f));
 }
 
 TreeBlock TreeBlockOf(const SweepPlanData& data) {

@@ -49,7 +49,7 @@ bool ForEachPoint(typename LevelArray<Level>::Type array, const FrequencySteps& 
   return true;
 }
 
-// The one block that holds a record's tree (built by BuildPointTree), for
+// The one block that holds a record's tree (from AllocatePointTree), for
 // providing its pages ahead; empty when the record holds no tree.
 struct TreeBlock {
   void* begin = nullptr;

@@ -46,15 +46,21 @@ struct StepTable {
 };
 
 // Allocates frequencies (zeros), the six step-count arrays (copies of
-// steps) and the point tree (points cleared) for data->frequencyCount
-// frequencies.  1 with nothing held when memory or the budget runs out or
+// steps) and the block of the point tree (points cleared) for
+// data->frequencyCount frequencies; CarvePointTree then lays the tree out
+// in it.  1 with nothing held when memory or the budget runs out or
 // the count is negative or above kMaxPlanFrequencies.  The tree is charged
 // as a file must describe it: every point takes a point line, so no more
 // points than the file has bytes, and the pointer arrays above the points
 // no more entries than kLevels - 1 per byte (what a tree whose levels step
 // at least once takes at most).
-[[nodiscard]] int16_t BuildPointTree(SweepPlanData* data, const StepTable& steps,
-                                     AllocationBudget& budget);
+[[nodiscard]] int16_t AllocatePointTree(SweepPlanData* data, const StepTable& steps,
+                                        AllocationBudget& budget);
+// Points the root's entries and every pointer array of the block at the
+// arrays below them, down to the points.  Until then the root's entries
+// are null.  A large plan's pointer arrays take tens of megabytes, so the
+// block's pages are best asked for first.
+void CarvePointTree(SweepPlanData* data);
 
 // Frees the tree, its points' wave data, the step counts and frequencies;
 // nothing when the record holds no tree.  Always 0.
