@@ -1,10 +1,10 @@
 #include "sweep_plan/old_plan_arrays.h"
 
-#include <algorithm>
 #include <cstdint>
 
 #include "core/lsna.h"
 #include "core/memory.h"
+#include "core/page_provider.h"
 #include "core/portable_arithmetic.h"
 #include "sweep_plan/sweep_plan.h"
 
@@ -22,7 +22,74 @@ int16_t StatesAt(const SweepPlanDataOld& data, int t, int f) {
   return data.stateCounts[t] != nullptr ? data.stateCounts[t][f] : 0;
 }
 
-// One state: its bias values' point arrays.  Arrays come zero-filled, so a
+// Every point array of a record lies in one zeroed block, after this head,
+// in the order of tuner, frequency, state and bias value: one allocation,
+// whose pages the helpers provide ahead of the reader (a fresh process
+// would otherwise fault them in one by one as the allocator cleared each
+// array), and one release.
+struct PointBlockHead {
+  std::uint64_t bytes;  // of the whole block
+};
+constexpr std::size_t kHeadBytes = (sizeof(PointBlockHead) + 15) / 16 * 16;
+
+// Calls visit(slot) for the slot of every point array the state arrays
+// hold, in the order of the block, until visit returns false.
+template <class Visit>
+void ForEachPointArray(const SweepPlanDataOld& data, Visit&& visit) {
+  for (int t = 0; t < PULLFILE_TUNERS; ++t) {
+    if (data.points[t] == nullptr) continue;
+    for (int f = 0; f < data.frequencyCount; ++f) {
+      MeasuredPoint*** states = data.points[t][f];
+      for (int s = 0; states != nullptr && s < StatesAt(data, t, f); ++s) {
+        for (int b = 0; states[s] != nullptr && b < data.biasCount; ++b) {
+          if (!visit(states[s][b])) return;
+        }
+      }
+    }
+  }
+}
+
+// The block, found from its first array; null when the record has none
+// (every array is carved from the block at once, or none is).
+PointBlockHead* PointBlockOf(const SweepPlanDataOld& data) {
+  MeasuredPoint* first = nullptr;
+  ForEachPointArray(data, [&](MeasuredPoint* points) {
+    first = points;
+    return false;
+  });
+  if (first == nullptr) return nullptr;
+  return reinterpret_cast<PointBlockHead*>(reinterpret_cast<char*>(first) - kHeadBytes);
+}
+
+// Carves powerCount cleared points for every array slot from one block,
+// once every state array exists.  No slot, no block.
+bool AllocatePointBlock(SweepPlanDataOld* data, AllocationBudget& budget) {
+  std::uint64_t arrays = 0;
+  ForEachPointArray(*data, [&](MeasuredPoint*) {
+    ++arrays;
+    return true;
+  });
+  if (arrays == 0) return true;
+  const std::uint64_t arrayBytes = std::uint64_t(data->powerCount) * sizeof(MeasuredPoint);
+  std::uint64_t bytes = 0;
+  if (!MultiplyChecked(arrays, arrayBytes, &bytes) || !AddChecked(bytes, kHeadBytes, &bytes) ||
+      bytes > SIZE_MAX) {
+    return false;
+  }
+  char* block = static_cast<char*>(Allocate(budget, Charge::kReserved, std::size_t(bytes), 1));
+  if (block == nullptr) return false;
+  reinterpret_cast<PointBlockHead*>(block)->bytes = bytes;
+  auto* next = reinterpret_cast<MeasuredPoint*>(block + kHeadBytes);
+  ForEachPointArray(*data, [&](MeasuredPoint*& points) {
+    points = next;
+    next += data->powerCount;
+    return true;
+  });
+  return true;
+}
+
+// One state: its bias values' points' wave data, and its arrays (the
+// points themselves go with the block).  Arrays come zero-filled, so a
 // partly built state holds null pointers where building stopped.
 void ReleaseState(SweepPlanDataOld* data, MeasuredPoint** biasPoints) {
   if (biasPoints == nullptr) return;
@@ -30,7 +97,6 @@ void ReleaseState(SweepPlanDataOld* data, MeasuredPoint** biasPoints) {
     MeasuredPoint* points = biasPoints[b];
     if (points == nullptr) continue;
     for (int p = 0; p < data->powerCount; ++p) FreeLsnaData(&points[p].lsna);
-    ReleaseBlock(points);
   }
   ReleaseBlock(biasPoints);
 }
@@ -56,13 +122,7 @@ bool AllocateState(SweepPlanDataOld* data, int16_t*& counts, MeasuredPoint**& bi
   const auto biasCount = std::size_t(data->biasCount);
   counts = AllocateArray<int16_t>(budget, Charge::kReserved, biasCount);
   biasPoints = AllocateArray<MeasuredPoint*>(budget, Charge::kReserved, biasCount);
-  if (counts == nullptr || biasPoints == nullptr) return false;
-  for (std::size_t b = 0; b < biasCount; ++b) {
-    biasPoints[b] =
-        AllocateArray<MeasuredPoint>(budget, Charge::kReserved, std::size_t(data->powerCount));
-    if (biasPoints[b] == nullptr) return false;
-  }
-  return true;
+  return counts != nullptr && biasPoints != nullptr;
 }
 
 bool AllocateStates(SweepPlanDataOld* data, int t, int f, AllocationBudget& budget) {
@@ -108,27 +168,9 @@ bool HoldsArrays(const SweepPlanDataOld& data) {
 }  // namespace
 
 PointSpan PointArraysSpan(const SweepPlanDataOld& data) {
-  std::uintptr_t low = UINTPTR_MAX, high = 0;
-  std::uint64_t bytes = 0;
-  const std::size_t arrayBytes = std::size_t(data.powerCount) * sizeof(MeasuredPoint);
-  for (int t = 0; t < PULLFILE_TUNERS; ++t) {
-    if (data.points[t] == nullptr) continue;
-    for (int f = 0; f < data.frequencyCount; ++f) {
-      MeasuredPoint*** states = data.points[t][f];
-      for (int s = 0; states != nullptr && s < StatesAt(data, t, f); ++s) {
-        for (int b = 0; states[s] != nullptr && b < data.biasCount; ++b) {
-          const auto begin = reinterpret_cast<std::uintptr_t>(states[s][b]);
-          if (begin == 0) continue;
-          low = std::min(low, begin);
-          high = std::max(high, begin + arrayBytes);
-          bytes += arrayBytes;
-        }
-      }
-    }
-  }
-  // Arrays spread over much more than they take lie in memory of others.
-  if (high <= low || high - low > bytes + bytes / 4) return {};
-  return {reinterpret_cast<void*>(low), std::size_t(high - low)};
+  PointBlockHead* block = PointBlockOf(data);
+  if (block == nullptr) return {};
+  return {block, std::size_t(block->bytes)};
 }
 
 bool IsSelected(const SweepPlanDataOld& data, int tuner) {
@@ -179,7 +221,7 @@ bool AllocateStateArrays(SweepPlanDataOld* data, AllocationBudget& budget) {
       if (!AllocateStates(data, t, f, budget)) return false;
     }
   }
-  return true;
+  return AllocatePointBlock(data, budget);
 }
 
 void GammaCounts(const SweepPlanDataOld& data, int16_t* source, int16_t* load) {
@@ -199,6 +241,7 @@ void ReleaseAfterFailure(SweepPlanDataOld* data) {
 int16_t ReleaseSweepPlanDataOld(SweepPlanDataOld* data) {
   // An empty record, as a failed read leaves it, stays as it is.
   if (data->frequencyCount == 0 && !HoldsArrays(*data)) return 0;
+  PointBlockHead* block = PointBlockOf(*data);
   for (int t = 0; t < PULLFILE_TUNERS; ++t) {
     if (data->pointCounts[t] != nullptr || data->points[t] != nullptr) {
       for (int f = 0; f < data->frequencyCount; ++f) ReleaseFrequency(data, t, f);
@@ -206,6 +249,10 @@ int16_t ReleaseSweepPlanDataOld(SweepPlanDataOld* data) {
     ReleaseArray(data->stateCounts[t]);
     ReleaseArray(data->pointCounts[t]);
     ReleaseArray(data->points[t]);
+  }
+  if (block != nullptr) {
+    DiscardBeforeRelease(block, std::size_t(block->bytes));
+    ReleaseBlock(block);
   }
   ReleaseArray(data->frequencies);
   ReleaseArray(data->biasValues);

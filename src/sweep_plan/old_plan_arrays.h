@@ -31,14 +31,12 @@ bool IsSelected(const SweepPlanDataOld& data, int tuner);
 
 // The state arrays of every selected tuner and frequency, by the state
 // counts: biasCount point counts (zeros) and pointers per state, and
-// powerCount cleared points per bias value.  Counts must not be negative.
+// powerCount cleared points per bias value, all points in one block that
+// the record's release frees.  Counts must not be negative.
 [[nodiscard]] bool AllocateStateArrays(SweepPlanDataOld* data, AllocationBudget& budget);
 
-// The stretch of memory that the point arrays fill, when they lie close
-// together (the allocator lays out a fresh record's arrays one after the
-// other), for providing its pages ahead; empty when they lie far apart.
-// The stretch may hold small blocks of the record between the arrays, and
-// nothing else.
+// The block that the point arrays fill, for providing its pages ahead;
+// empty when the record holds no point.
 struct PointSpan {
   void* begin = nullptr;
   std::size_t bytes = 0;
