@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <utility>
 
 #include "pullfile/pullfile.h"
 #include "support/fixture.h"
@@ -448,6 +450,40 @@ TEST(OlderSweepPlan, EveryBlockReadsByItsOwnColumnHeader) {
   EXPECT_LT(third.pinAvail, 1e-15);
   EXPECT_EQ(read.old.catalog.entries[1].present, 0);  // the last header has no input power
   EXPECT_GT(read.old.catalog.entries[5].present, 0);
+}
+
+// A record's points lie in one block that its release frees, found from
+// the first array.  A power sweep of no steps gives every state arrays of
+// no points: never null, and released as cleanly as full ones.
+TEST(OlderSweepPlan, PointArraysOfEverySizeAreReleasedWithTheirBlock) {
+  const std::string full = ReadWholeFile(FixturePath("sweep_plan/older_two_frequencies.txt"));
+  std::string empty = full;
+  empty.replace(empty.find("10.0, 3"), 7, "10.0, 0");
+  for (const char* count : {"Points = 2", "Points = 3", "Points = 1"}) {
+    empty.replace(empty.find(count), std::strlen(count), "Points = 0");
+  }
+  // The data lines go, line ends and all (the fixture has CR LF ones).
+  for (const char* line :
+       {"1.950 20.00", "1.950 21.00", "1.950 22.00", "1.950 23.00", "1.950 24.00", "2.150 25.00"}) {
+    const std::size_t begin = empty.find(line);
+    empty.erase(begin, empty.find('\n', begin) + 1 - begin);
+  }
+  const std::pair<const std::string&, int16_t> cases[] = {{full, 3}, {empty, 0}};
+  for (const auto& [text, powerCount] : cases) {
+    TempFile file(text, LineEnds::Lf);
+    PlanRead read(file.path());
+    ASSERT_EQ(read.status, 0) << read.Error();
+    ASSERT_EQ(read.old.powerCount, powerCount);
+    ASSERT_EQ(read.old.stateCounts[TunerLoad][0], 2);
+    ASSERT_EQ(read.old.stateCounts[TunerLoad][1], 1);
+    for (int f = 0; f < 2; ++f) {
+      for (int s = 0; s < read.old.stateCounts[TunerLoad][f]; ++s) {
+        EXPECT_NE(read.old.points[TunerLoad][f][s][0], nullptr) << f << " " << s;
+      }
+    }
+    EXPECT_EQ(FreeSweepPlanDataOld(&read.old), 0);
+    ExpectNothingHeld(read);
+  }
 }
 
 TEST(OlderSweepPlan, ReleasingTwiceIsHarmless) {
