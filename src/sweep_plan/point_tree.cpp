@@ -75,11 +75,10 @@ class TreeCarver {
 };
 
 // Allocates the block, the root array at its front; false with nothing
-// held by the tree.  The tree is charged as a
-// file must describe it: every point takes a point line, so no more points
-// than the file has bytes, and the pointer arrays below the root no more
-// entries than kLevels - 1 per byte (what a tree whose levels step at
-// least once takes at most).
+// held by the tree.  The tree is charged as a file must describe it: every
+// point takes a point line, so no more points than the file has bytes, and
+// the pointer arrays below the root no more entries than kLevels - 1 per
+// byte (what a tree whose levels step at least once takes at most).
 bool AllocateTrees(SweepPlanData* data, AllocationBudget& budget) {
   const int n = data->frequencyCount;
   TreeSize total{std::uint64_t(n), 0};
