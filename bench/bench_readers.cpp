@@ -95,6 +95,7 @@ struct Result {
   std::vector<double> readerSeconds;
   std::vector<double> freshSeconds;       // one read in a process of its own
   std::vector<double> freshFloorSeconds;  // the floor likewise
+  std::vector<double> freshPagesSeconds;  // fresh pages of the record's size alone
   // A host's one cold read: read and release against the floor in one
   // fresh process, with the default threads and with PULLFILE_THREADS=1.
   std::vector<double> coldRatios[2];
@@ -134,10 +135,13 @@ struct PeakCall {
   std::string environment;
 };
 
-std::map<std::string, std::string> RunPeakTool(const PeakCall& call, const std::string& path) {
-  const std::string out = path + ".peak";
-  const std::string command = call.environment + " \"" + PULLFILE_PEAK_TOOL + "\" " + call.before +
-                              " \"" + path + "\" " + call.after + " > \"" + out + "\"";
+// Runs the peak tool once with the given arguments, its output kept in
+// the file out; its "key=value" fields.
+std::map<std::string, std::string> RunPeakTool(const std::string& environment,
+                                               const std::string& arguments,
+                                               const std::string& out) {
+  const std::string command =
+      environment + " \"" + PULLFILE_PEAK_TOOL + "\" " + arguments + " > \"" + out + "\"";
   std::map<std::string, std::string> fields;
   if (std::system(command.c_str()) != 0) return fields;
   std::ifstream in(out);
@@ -150,9 +154,16 @@ std::map<std::string, std::string> RunPeakTool(const PeakCall& call, const std::
   return fields;
 }
 
+std::map<std::string, std::string> RunPeakTool(const PeakCall& call, const std::string& path) {
+  return RunPeakTool(call.environment, call.before + " \"" + path + "\" " + call.after,
+                     path + ".peak");
+}
+
 // The peak tool reads the file once in a process of its own; three such
-// processes, in turns with three of the floor, give the peak and the times
-// of a read and of the floor in a fresh process.
+// processes, in turns with three of the floor and three that only take the
+// pages of a block of the record's size, give the peak and the times of a
+// read, of the floor and of the system's work on fresh pages in a fresh
+// process.
 void MeasurePeak(const Case& c, const std::string& path, Result* r) {
   for (int run = 0; run < 3; ++run) {
     auto floor = RunPeakTool({"floor", "", ""}, path);
@@ -163,6 +174,8 @@ void MeasurePeak(const Case& c, const std::string& path, Result* r) {
     r->peakBytes = std::max(r->peakBytes, std::int64_t(std::stoll(fields["peak_bytes"])));
     r->checksum = fields["checksum"];
     r->freshSeconds.push_back(std::stod(fields["read_seconds"]));
+    auto pages = RunPeakTool("", "pages " + fields["record_bytes"], path + ".peak");
+    if (pages["status"] == "0") r->freshPagesSeconds.push_back(std::stod(pages["read_seconds"]));
   }
 }
 
@@ -306,7 +319,7 @@ std::string Summary(const std::vector<Case>& cases, const std::vector<Result>& r
   }
   struct Row {
     std::int64_t points;
-    double loopNs, freshNs;
+    double loopNs, freshNs, pagesNs;
   };
   std::map<std::string, std::vector<Row>> series;
   for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -314,18 +327,25 @@ std::string Summary(const std::vector<Case>& cases, const std::vector<Result>& r
     if (cases[i].series.empty() || r.readerSeconds.empty() || r.storedPoints == 0) continue;
     const double points = double(r.storedPoints);
     series[cases[i].series].push_back({r.storedPoints, Median(r.readerSeconds) * 1e9 / points,
-                                       Median(r.freshSeconds) * 1e9 / points});
+                                       Median(r.freshSeconds) * 1e9 / points,
+                                       Median(r.freshPagesSeconds) * 1e9 / points});
   }
   for (const auto& [name, rows] : series) {
     t << "\nGrowth, " << name << " (time per point against the largest file):\n\n"
       << "| Points | ns per point, repeated reads | against the largest | "
-         "ns per point, fresh process | against the largest |\n"
-      << "|--:|--:|--:|--:|--:|\n";
+         "ns per point, fresh process | against the largest | "
+         "ns per point, fresh pages alone | against the largest |\n"
+      << "|--:|--:|--:|--:|--:|--:|--:|\n";
     for (const Row& row : rows) {
       t << "| " << row.points << " | " << Format("%.0f", row.loopNs) << " | "
         << Format("%+.1f %%", 100.0 * (row.loopNs / rows.back().loopNs - 1.0)) << " | "
         << Format("%.0f", row.freshNs) << " | "
-        << Format("%+.1f %%", 100.0 * (row.freshNs / rows.back().freshNs - 1.0)) << " |\n";
+        << Format("%+.1f %%", 100.0 * (row.freshNs / rows.back().freshNs - 1.0)) << " | "
+        << (rows.back().pagesNs > 0.0
+                ? Format("%.0f", row.pagesNs) + " | " +
+                      Format("%+.1f %%", 100.0 * (row.pagesNs / rows.back().pagesNs - 1.0))
+                : std::string(" | "))
+        << " |\n";
     }
   }
   return t.str();

@@ -17,9 +17,20 @@
 // only reads the file once and releases the record, for timings of the
 // whole process from outside (against "pullfile_peak floor <file>").
 //
-// prints "status=0 points=... record_bytes=... peak_bytes=... checksum=...
-// read_seconds=...", the last being the time of the read call alone in this
-// fresh process (cold caches, every page of the records touched anew).
+//   pullfile_peak pages <bytes>
+//
+// only takes the pages of a fresh block of that many bytes (a record's
+// size) in this fresh process, as a read does: the read's four threads ask
+// the system for them 2 MB at a time.  It prints "status=...
+// read_seconds=...", the time from mapping the block to the last page: the
+// system's own work behind a record of that size in fresh memory, against
+// the read call's time in the default mode (status 1 where the system has
+// no such request).
+//
+// The first mode prints "status=0 points=... record_bytes=... peak_bytes=...
+// checksum=... read_seconds=...", the last being the time of the read call
+// alone in this fresh process (cold caches, every page of the records
+// touched anew).
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -30,6 +41,22 @@
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <sys/resource.h>
+#endif
+
+#if defined(__linux__)
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+// Headers older than the kernels that have it lack the name.
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
 #endif
 
 namespace {
@@ -76,6 +103,52 @@ int ColdRead(pullfile::bench::ReaderKind kind, const char* path, double* seconds
   return status;
 }
 
+#if defined(__linux__)
+// Every 2 MB piece of [block, block + bytes) handed to the given advice,
+// by threads that take the pieces in turn.
+bool AdviseInPieces(char* block, std::size_t bytes, int advice, int threads) {
+  constexpr std::size_t kPiece = std::size_t(2) << 20;
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> failed{false};
+  auto advise = [&] {
+    for (std::size_t at = next.fetch_add(kPiece); at < bytes; at = next.fetch_add(kPiece)) {
+      if (madvise(block + at, std::min(kPiece, bytes - at), advice) != 0) failed = true;
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (int i = 1; i < threads; ++i) helpers.emplace_back(advise);
+  advise();
+  for (std::thread& helper : helpers) helper.join();
+  return !failed;
+}
+
+int FreshPages(const char* bytesText) {
+  constexpr std::size_t kTableSpan = std::size_t(2) << 20;
+  constexpr int kReadThreads = 4;
+  const std::size_t bytes = std::strtoull(bytesText, nullptr, 10);
+  if (bytes == 0) return 2;
+  const auto start = std::chrono::steady_clock::now();
+  // Mapped with room to start on a 2 MB boundary, as the pieces of a
+  // read's block are cut.
+  void* mapping =
+      mmap(nullptr, bytes + kTableSpan, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapping == MAP_FAILED) return 1;
+  const auto address = (reinterpret_cast<std::uintptr_t>(mapping) + kTableSpan - 1) &
+                       ~std::uintptr_t(kTableSpan - 1);
+  char* block = reinterpret_cast<char*>(address);
+  const bool provided = AdviseInPieces(block, bytes, MADV_POPULATE_WRITE, kReadThreads);
+  const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+  munmap(mapping, bytes + kTableSpan);
+  std::printf("status=%d read_seconds=%.6f\n", provided ? 0 : 1, seconds.count());
+  return provided ? 0 : 1;
+}
+#else
+int FreshPages(const char*) {
+  std::printf("status=1 read_seconds=0\n");
+  return 1;
+}
+#endif
+
 int Cold(int argc, char** argv) {
   pullfile::bench::ReaderKind kind{};
   if (!KindOf(argv[2], &kind)) return 2;
@@ -104,13 +177,15 @@ int main(int argc, char** argv) {
                 floor.sum, seconds.count());
     return read ? 0 : 1;
   }
+  if (argc == 3 && std::strcmp(argv[1], "pages") == 0) return FreshPages(argv[2]);
   if ((argc == 4 || argc == 5) &&
       (std::strcmp(argv[1], "cold") == 0 || std::strcmp(argv[1], "once") == 0)) {
     return Cold(argc, argv);
   }
   pullfile::bench::ReaderKind kind{};
   if (argc != 3 || !KindOf(argv[1], &kind)) {
-    std::fprintf(stderr, "usage: %s [cold|once] fixed|sweep|plan|floor <file>\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [cold|once] fixed|sweep|plan|floor <file>, or pages <bytes>\n",
+                 argv[0]);
     return 2;
   }
   pullfile::bench::ReaderRun run(kind);
