@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "core/page_provider.h"
+#include "core/pages.h"
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -101,6 +102,39 @@ class FreshMapping {
   char* begin_ = nullptr;
   std::size_t bytes_ = 0;
 };
+
+// A block whose pages are all held already starts no helpers, so the
+// answer must cover every page the block touches: its first and last, each
+// shared with a neighbour, included.
+TEST(PagesResident, HoldsOnlyWhenEveryPageOfTheBlockIsHeld) {
+  constexpr std::size_t kPage = 4096;
+  constexpr std::size_t kBytes = std::size_t(20) << 20;
+  const std::size_t lead = 16, bytes = kBytes - 2 * kPage;  // ends inside a page
+  struct Case {
+    const char* name;
+    std::size_t writtenFrom, writtenTo;  // offsets into the mapping
+    std::size_t givenBack;               // a page given back after, or 0
+    bool held;
+  };
+  const Case cases[] = {
+      {"fresh", 0, 0, 0, false},
+      {"every page written", 0, kBytes, 0, true},
+      {"all but the first page", kPage, kBytes, 0, false},
+      {"all but the last page", 0, lead + bytes - 1 - kPage, 0, false},
+      {"one page given back in the middle", 0, kBytes, kBytes / 2, false},
+      {"one page given back beyond 16 MB", 0, kBytes, (std::size_t(17) << 20), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FreshMapping mapping(kBytes);
+    ASSERT_NE(mapping.begin(), nullptr);
+    for (std::size_t at = c.writtenFrom; at < c.writtenTo; at += kPage) mapping.begin()[at] = 1;
+    if (c.givenBack != 0) {
+      ASSERT_TRUE(DiscardPages(mapping.begin() + c.givenBack, kPage));
+    }
+    EXPECT_EQ(PagesResident(mapping.begin() + lead, bytes), c.held);
+  }
+}
 
 // Pages asked for in pieces by helpers, stopped at any moment, over a
 // block whose first chunks the program already wrote: whatever was written

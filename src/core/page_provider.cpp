@@ -42,6 +42,9 @@ bool ChunkedBlock::Chunk(std::size_t index, char** begin, std::size_t* bytes) co
 void PageProvider::Start(void* block, std::size_t bytes) {
   Stop();
   if (block == nullptr || bytes < kLargeBlock) return;
+  // A block the C library kept from an earlier read has its pages already:
+  // helpers would only start and walk its page tables beside the reader.
+  if (PagesResident(block, bytes)) return;
   if (HugePagesAsked()) AdviseHugePages(block, bytes);
   // Three helpers outrun any reader; more only contend for the system's
   // page allocator with the threads that parse.

@@ -42,7 +42,8 @@ class PageProvider {
 
   // Starts providing the pages of a block the caller is about to fill:
   // with helper threads when the read may use them, in the calling thread
-  // otherwise.  At most one block at a time.
+  // otherwise, and not at all when the block holds every page already.
+  // At most one block at a time.
   void Start(void* block, std::size_t bytes);
   // Stops the helpers and waits for them; before the block is released,
   // and at the latest when the read returns.

@@ -4,6 +4,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 
 // Headers older than the kernels that have it lack the name; such kernels
@@ -44,6 +45,23 @@ bool DiscardPages(void* begin, std::size_t bytes) {
   return madvise(first, length, MADV_DONTNEED) == 0;
 }
 
+bool PagesResident(const void* begin, std::size_t bytes) {
+  // Asked 16 MB at a time: a fresh block answers with its first request.
+  constexpr std::size_t kPagesAsked = 4096;
+  const auto start = reinterpret_cast<std::uintptr_t>(begin);
+  const std::uintptr_t end = start + bytes;
+  unsigned char held[kPagesAsked];
+  for (std::uintptr_t low = start & ~(kPage - 1); low < end; low += kPagesAsked * kPage) {
+    const std::size_t length = std::min<std::uintptr_t>(end - low, kPagesAsked * kPage);
+    if (mincore(reinterpret_cast<void*>(low), length, held) != 0) return false;
+    const std::size_t pages = (length + kPage - 1) / kPage;
+    for (std::size_t i = 0; i < pages; ++i) {
+      if ((held[i] & 1) == 0) return false;
+    }
+  }
+  return true;
+}
+
 void AdviseHugePages(void* begin, std::size_t bytes) {
   void* first = nullptr;
   std::size_t length = 0;
@@ -58,6 +76,7 @@ namespace pullfile {
 
 bool PopulatePages(void*, std::size_t) { return false; }
 bool DiscardPages(void*, std::size_t) { return false; }
+bool PagesResident(const void*, std::size_t) { return false; }
 void AdviseHugePages(void*, std::size_t) {}
 
 }  // namespace pullfile

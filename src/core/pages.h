@@ -1,8 +1,8 @@
 // The operating system's side of large blocks: asking for a block's pages
 // before the reader writes them, so that they are provided in bulk instead
-// of one fault at a time.  The only platform code of the library; where the
-// system has no such request, the calls do nothing and pages come as the
-// reader first writes them.
+// of one fault at a time, and whether it holds them already.  The only
+// platform code of the library; where the system has no such request, the
+// calls do nothing and pages come as the reader first writes them.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +20,10 @@ bool PopulatePages(void* begin, std::size_t bytes);
 // several threads can give back parts of one block at once, which a single
 // unmap cannot.  False when the system cannot.
 bool DiscardPages(void* begin, std::size_t bytes);
+
+// Whether every page that the range touches is held in memory now (false
+// when the system cannot tell).
+bool PagesResident(const void* begin, std::size_t bytes);
 
 // Asks for transparent huge pages behind the whole 2 MB pages of the range
 // (where the system has them).
