@@ -104,20 +104,22 @@ int ColdRead(pullfile::bench::ReaderKind kind, const char* path, double* seconds
 }
 
 #if defined(__linux__)
-// Every 2 MB piece of [block, block + bytes) handed to the given advice,
-// by threads that take the pieces in turn.
-bool AdviseInPieces(char* block, std::size_t bytes, int advice, int threads) {
+// Every 2 MB piece of [block, block + bytes) asked for, by threads that
+// take the pieces in turn.
+bool PopulateInPieces(char* block, std::size_t bytes, int threads) {
   constexpr std::size_t kPiece = std::size_t(2) << 20;
   std::atomic<std::size_t> next{0};
   std::atomic<bool> failed{false};
-  auto advise = [&] {
+  auto populate = [&] {
     for (std::size_t at = next.fetch_add(kPiece); at < bytes; at = next.fetch_add(kPiece)) {
-      if (madvise(block + at, std::min(kPiece, bytes - at), advice) != 0) failed = true;
+      if (madvise(block + at, std::min(kPiece, bytes - at), MADV_POPULATE_WRITE) != 0) {
+        failed = true;
+      }
     }
   };
   std::vector<std::thread> helpers;
-  for (int i = 1; i < threads; ++i) helpers.emplace_back(advise);
-  advise();
+  for (int i = 1; i < threads; ++i) helpers.emplace_back(populate);
+  populate();
   for (std::thread& helper : helpers) helper.join();
   return !failed;
 }
@@ -136,7 +138,7 @@ int FreshPages(const char* bytesText) {
   const auto address = (reinterpret_cast<std::uintptr_t>(mapping) + kTableSpan - 1) &
                        ~std::uintptr_t(kTableSpan - 1);
   char* block = reinterpret_cast<char*>(address);
-  const bool provided = AdviseInPieces(block, bytes, MADV_POPULATE_WRITE, kReadThreads);
+  const bool provided = PopulateInPieces(block, bytes, kReadThreads);
   const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
   munmap(mapping, bytes + kTableSpan);
   std::printf("status=%d read_seconds=%.6f\n", provided ? 0 : 1, seconds.count());
